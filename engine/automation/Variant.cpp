@@ -46,7 +46,9 @@ Variant& Variant::operator=(Variant&& other) noexcept {
     return *this;
 }
 
-Variant::~Variant() { clear(); }
+Variant::~Variant() {
+    clear();
+}
 
 void Variant::clear() {
     if (m_vt == VT_DISPATCH)
@@ -56,14 +58,30 @@ void Variant::clear() {
     m_value = std::monostate{};
 }
 
-Variant Variant::fromI2(std::int16_t value) { return Variant(VT_I2, std::int64_t{value}); }
-Variant Variant::fromI4(std::int32_t value) { return Variant(VT_I4, std::int64_t{value}); }
-Variant Variant::fromR8(double value) { return Variant(VT_R8, value); }
-Variant Variant::fromBool(bool value) { return Variant(VT_BOOL, std::int64_t{value ? -1 : 0}); }
-Variant Variant::fromBstr(const QString& value) { return Variant(VT_BSTR, value); }
-Variant Variant::fromError(HRESULT code) { return Variant(VT_ERROR, std::int64_t{code}); }
-Variant Variant::byRef(Variant* target) { return Variant(VT_BYREF | VT_VARIANT, target); }
-Variant Variant::fromBytes(const QByteArray& bytes) { return Variant(VT_ARRAY | VT_UI1, bytes); }
+Variant Variant::fromI2(std::int16_t value) {
+    return Variant(VT_I2, std::int64_t{value});
+}
+Variant Variant::fromI4(std::int32_t value) {
+    return Variant(VT_I4, std::int64_t{value});
+}
+Variant Variant::fromR8(double value) {
+    return Variant(VT_R8, value);
+}
+Variant Variant::fromBool(bool value) {
+    return Variant(VT_BOOL, std::int64_t{value ? -1 : 0});
+}
+Variant Variant::fromBstr(const QString& value) {
+    return Variant(VT_BSTR, value);
+}
+Variant Variant::fromError(HRESULT code) {
+    return Variant(VT_ERROR, std::int64_t{code});
+}
+Variant Variant::byRef(Variant* target) {
+    return Variant(VT_BYREF | VT_VARIANT, target);
+}
+Variant Variant::fromBytes(const QByteArray& bytes) {
+    return Variant(VT_ARRAY | VT_UI1, bytes);
+}
 
 Variant Variant::fromDispatch(const DispatchPtr& value) {
     Variant result(VT_DISPATCH, value.get());
@@ -77,9 +95,15 @@ std::int16_t Variant::i2() const {
 std::int32_t Variant::i4() const {
     return m_vt == VT_I4 ? static_cast<std::int32_t>(std::get<std::int64_t>(m_value)) : 0;
 }
-double Variant::r8() const { return m_vt == VT_R8 ? std::get<double>(m_value) : 0.0; }
-bool Variant::boolValue() const { return m_vt == VT_BOOL && std::get<std::int64_t>(m_value) != 0; }
-QString Variant::bstr() const { return m_vt == VT_BSTR ? std::get<QString>(m_value) : QString(); }
+double Variant::r8() const {
+    return m_vt == VT_R8 ? std::get<double>(m_value) : 0.0;
+}
+bool Variant::boolValue() const {
+    return m_vt == VT_BOOL && std::get<std::int64_t>(m_value) != 0;
+}
+QString Variant::bstr() const {
+    return m_vt == VT_BSTR ? std::get<QString>(m_value) : QString();
+}
 IDispatch* Variant::dispatch() const {
     return m_vt == VT_DISPATCH ? std::get<IDispatch*>(m_value) : nullptr;
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// Draws a page, given as the bytes of a one-page PDF, stretched to exactly `size` onto a white
+// RGB32 picture. Bytes that are not a PDF leave the picture white. A null image means that the
+// picture itself could not be made (too little memory).
+QImage renderPagePicture(const QByteArray& pdfBytes, QSize size);

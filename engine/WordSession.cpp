@@ -1,0 +1,169 @@
+#include "WordSession.h"
+
+#include "EngineMessages.h"
+#include "PageRenderer.h"
+#include "PictureSize.h"
+#include "PictureWriter.h"
+#include "WordDispIds.h"
+#include "automation/ComApartment.h"
+#include "automation/DispatchCall.h"
+#include "automation/ProgIdRegistry.h"
+
+#include <exception>
+#include <vector>
+
+using namespace automation;
+namespace id = word_dispid;
+
+namespace {
+
+// Word's optional parameters are VARIANT*: each argument points at its value.
+std::vector<Variant> byReference(std::vector<Variant>& values) {
+    std::vector<Variant> references;
+    references.reserve(values.size());
+    for (Variant& value : values)
+        references.push_back(Variant::byRef(&value));
+    return references;
+}
+
+void invokeWithMissingArguments(const DispatchPtr& target, DISPID dispId, std::size_t count) {
+    std::vector<Variant> missing(count, Variant::missing());
+    invokeMember(target, dispId, DISPATCH_METHOD, VT_EMPTY, byReference(missing));
+}
+
+QString pictureFileName(const QString& prefix, std::int32_t pageNumber, const QString& suffix) {
+    return prefix + QString::asprintf("%ld", static_cast<long>(pageNumber)) + suffix;
+}
+
+} // namespace
+
+CWordSession::CWordSession(IConversionNotifier& notifier, const std::atomic<bool>* stopRequested)
+    : m_notifier(notifier), m_stopRequested(stopRequested) {}
+
+CWordSession::~CWordSession() {
+    CloseAndQuit();
+}
+
+bool CWordSession::stopRequested() const {
+    return m_stopRequested && m_stopRequested->load(std::memory_order_relaxed);
+}
+
+bool CWordSession::StartWord() {
+    m_documents.Release();
+    try {
+        CoInitialize();
+        ++m_comInitializations;
+        DispatchPtr app;
+        if (SUCCEEDED(CreateObject(QStringLiteral("Word.Application"), app)) && app) {
+            m_app = app;
+            return true;
+        }
+        m_notifier.showMessage(engine_messages::cannotStartWord());
+    } catch (...) {
+        // A failed start of Word must not take the batch down.
+    }
+    return false;
+}
+
+void CWordSession::CloseAndQuit() {
+    m_selection.Release();
+    if (m_document) {
+        try {
+            invokeWithMissingArguments(m_document, id::DocumentClose, 3);
+        } catch (...) {
+            // Word no longer answering must not keep its objects or the apartment alive.
+        }
+        m_document.Release();
+    }
+    m_documents.Release();
+    if (m_app) {
+        try {
+            invokeWithMissingArguments(m_app, id::ApplicationQuit, 3);
+        } catch (...) {
+        }
+        m_app.Release();
+    }
+    for (; m_comInitializations > 0; --m_comInitializations)
+        CoUninitialize();
+}
+
+bool CWordSession::ConvertDocument(const QString& documentPath, const QString& outputPrefix,
+                                   const QString& outputSuffix, std::int32_t sizeChoice) {
+    std::vector<Variant> openArguments(id::DocumentsOpenArgumentCount, Variant::missing());
+    openArguments[0] = Variant::fromBstr(documentPath);
+    openArguments[1] = Variant::fromI2(0); // ConfirmConversions: false
+    openArguments[2] = Variant::fromI2(1); // ReadOnly: true
+    openArguments[3] = Variant::fromI2(0); // AddToRecentFiles: false
+
+    if (!StartWord()) {
+        CloseAndQuit();
+        return false;
+    }
+
+    bool everyPageWritten = false;
+    DispatchPtr pageSetup;
+    DispatchPtr window;
+    DispatchPtr pane;
+    DispatchPtr pages;
+    try {
+        m_documents = getObject(m_app, id::ApplicationDocuments, DISPATCH_PROPERTYGET);
+        m_document =
+            getObject(m_documents, id::DocumentsOpen, DISPATCH_METHOD, byReference(openArguments));
+        m_selection = getObject(m_app, id::ApplicationSelection, DISPATCH_PROPERTYGET);
+        pageSetup = getObject(m_selection, id::SelectionPageSetup, DISPATCH_PROPERTYGET);
+        const std::int32_t orientation =
+            invokeMember(pageSetup, id::PageSetupOrientation, DISPATCH_PROPERTYGET, VT_I4).i4();
+        const QSize size = pictureSize(sizeChoice, orientation);
+
+        window = getObject(m_app, id::ApplicationActiveWindow, DISPATCH_PROPERTYGET);
+        pane = getObject(window, id::WindowActivePane, DISPATCH_PROPERTYGET);
+        pages = getObject(pane, id::PanePages, DISPATCH_PROPERTYGET);
+        const std::int32_t count =
+            invokeMember(pages, id::PagesCount, DISPATCH_PROPERTYGET, VT_I4).i4();
+
+        everyPageWritten = true;
+        for (std::int32_t page = 1; page <= count; ++page) {
+            if (stopRequested()) {
+                everyPageWritten = false;
+                break;
+            }
+            if (!exportPage(page, window, pages, size, outputPrefix, outputSuffix))
+                everyPageWritten = false;
+        }
+    } catch (const std::exception&) {
+        // A failed Word call (or memory running out) ends this document where it stands; the
+        // pictures of the pages before it stay.
+        everyPageWritten = false;
+    }
+    pages.Release();
+    pane.Release();
+    window.Release();
+    pageSetup.Release();
+    CloseAndQuit();
+    return everyPageWritten;
+}
+
+bool CWordSession::exportPage(std::int32_t pageNumber, const DispatchPtr& window,
+                              const DispatchPtr& pages, QSize size, const QString& outputPrefix,
+                              const QString& outputSuffix) {
+    const DispatchPtr selection = getObject(window, id::WindowSelection, DISPATCH_PROPERTYGET);
+    {
+        std::vector<Variant> goToArguments{Variant::fromI4(id::wdGoToPage), Variant::missing(),
+                                           Variant::fromI4(pageNumber), Variant::missing()};
+        // The range GoTo returns is of no use: it goes at once.
+        invokeMember(selection, id::SelectionGoTo, DISPATCH_METHOD, VT_DISPATCH,
+                     byReference(goToArguments));
+    }
+    const DispatchPtr page =
+        getObject(pages, id::PagesItem, DISPATCH_METHOD, {Variant::fromI4(pageNumber)});
+    const Variant bits =
+        invokeMember(page, id::PageEnhMetaFileBits, DISPATCH_PROPERTYGET, VT_VARIANT);
+
+    // Anything but a byte array draws nothing: the page is saved white.
+    const QByteArray pdfBytes = bits.vt() == (VT_ARRAY | VT_UI1) ? bits.bytes() : QByteArray();
+    const bool saved = savePicture(renderPagePicture(pdfBytes, size),
+                                   pictureFileName(outputPrefix, pageNumber, outputSuffix));
+    if (!saved)
+        m_notifier.showMessage(engine_messages::cannotSavePicture());
+    return saved;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "automation/Dispatch.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A scripted stand-in for Word's object model: it answers the calls a conversion makes, records
+// every call with the shape of its arguments, and fails where the script says.
+struct FakeWordCall {
+    QString object; // "Application", "Documents", "Document", "Selection", ...
+    automation::DISPID dispId;
+    std::uint16_t kind;
+    QStringList arguments; // first to last, e.g. "byref:I4(1)", "I4(3)", "byref:missing"
+};
+
+struct FakeWordScript {
+    int pageCount = 1;
+    int orientation = 0;
+    // The bits of page N; by default an empty byte array.
+    std::function<automation::Variant(int)> pageBits;
+    // Fail the call of this object and DISPID (e.g. "Pages", 0) when `failOnPage` is reached
+    // (0: every time).
+    QString failObject;
+    automation::DISPID failDispId = -1;
+    int failOnPage = 0;
+};
+
+struct FakeWordState {
+    FakeWordScript script;
+    std::vector<FakeWordCall> calls;
+    int liveObjects = 0;
+    int currentPage = 0;
+    int applicationsCreated = 0;
+
+    QStringList callNames() const; // "Object.dispid" in order
+};
+
+// Registers "Word.Application" to create fake applications sharing `state`.
+void registerFakeWord(const std::shared_ptr<FakeWordState>& state);
+void unregisterFakeWord();

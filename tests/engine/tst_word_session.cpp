@@ -1,0 +1,294 @@
+#include "EngineMessages.h"
+#include "FakeWord.h"
+#include "RecordingNotifier.h"
+#include "TestPdf.h"
+#include "WordSession.h"
+#include "automation/ComApartment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace automation;
+
+namespace {
+
+const QStringList kOpenSequence{
+    "Application.6", "Documents.19", "Application.5", "Selection.1101", "PageSetup.107",
+    "Application.4", "Window.1",     "Pane.19",       "Pages.2",
+};
+const QStringList kPageSequence{"Window.4", "PageSelection.173", "Pages.0", "Page.8"};
+const QStringList kCloseSequence{"Document.1105", "Application.1105"};
+
+QStringList expectedCalls(int pages) {
+    QStringList calls = kOpenSequence;
+    for (int page = 0; page < pages; ++page)
+        calls << kPageSequence;
+    return calls << kCloseSequence;
+}
+
+QStringList picturesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class WordSessionTest : public QObject {
+    Q_OBJECT
+private:
+    std::shared_ptr<FakeWordState> word;
+    RecordingNotifier notifier;
+    QTemporaryDir out;
+
+    QString prefix() const { return out.path() + QLatin1Char('/'); }
+
+private slots:
+    void init() {
+        word = std::make_shared<FakeWordState>();
+        registerFakeWord(word);
+        notifier.messages.clear();
+        QVERIFY(out.isValid());
+        for (const QString& name : picturesIn(out.path()))
+            QFile::remove(out.filePath(name));
+    }
+    void cleanup() {
+        unregisterFakeWord();
+        QCOMPARE(CoInitializeCount(), 0);
+    }
+
+    void callsFollowTheCallTableWithTheirArgumentShapes() {
+        word->script.pageCount = 2;
+        const QString path = QStringLiteral("/docs/my report #1 (草稿).docx");
+        {
+            CWordSession session(notifier);
+            QVERIFY(session.ConvertDocument(path, prefix(), ".png", 3));
+            QVERIFY(session.holdsNothing());
+        }
+        QCOMPARE(word->callNames(), expectedCalls(2));
+        QCOMPARE(word->liveObjects, 0);
+        QCOMPARE(word->applicationsCreated, 1);
+
+        const auto& calls = word->calls;
+        QStringList openArguments{"byref:BSTR(" + path + ")", "byref:I2(0)", "byref:I2(1)",
+                                  "byref:I2(0)"};
+        while (openArguments.size() < 16)
+            openArguments << "byref:missing";
+        QCOMPARE(calls[1].arguments, openArguments);
+        QCOMPARE(calls[1].kind, DISPATCH_METHOD);
+        for (int i : {0, 2, 3, 4, 5, 6, 7, 8}) {
+            QCOMPARE(calls[i].kind, DISPATCH_PROPERTYGET);
+            QVERIFY(calls[i].arguments.isEmpty());
+        }
+        for (int page = 1; page <= 2; ++page) {
+            const std::size_t at = 9 + 4 * (page - 1);
+            QCOMPARE(calls[at + 1].kind, DISPATCH_METHOD);
+            QCOMPARE(calls[at + 1].arguments,
+                     (QStringList{"byref:I4(1)", "byref:missing",
+                                  QStringLiteral("byref:I4(%1)").arg(page), "byref:missing"}));
+            QCOMPARE(calls[at + 2].kind, DISPATCH_METHOD);
+            QCOMPARE(calls[at + 2].arguments, QStringList{QStringLiteral("I4(%1)").arg(page)});
+            QCOMPARE(calls[at + 3].kind, DISPATCH_PROPERTYGET);
+        }
+        const QStringList threeMissing{"byref:missing", "byref:missing", "byref:missing"};
+        QCOMPARE(calls[calls.size() - 2].arguments, threeMissing);
+        QCOMPARE(calls[calls.size() - 1].arguments, threeMissing);
+        QCOMPARE(picturesIn(out.path()), (QStringList{"1.png", "2.png"}));
+        QVERIFY(notifier.messages.isEmpty());
+    }
+
+    void closingAnIdleSessionMakesNoCall() {
+        {
+            CWordSession session(notifier);
+            session.CloseAndQuit();
+            session.CloseAndQuit();
+            QCOMPARE(CoInitializeCount(), 0);
+        }
+        QVERIFY(word->calls.empty());
+        QCOMPARE(word->applicationsCreated, 0);
+    }
+
+    void initialisationStaysBalancedThroughRepeatedCloses() {
+        CWordSession session(notifier);
+        QVERIFY(session.StartWord());
+        QCOMPARE(CoInitializeCount(), 1);
+        session.CloseAndQuit();
+        QCOMPARE(CoInitializeCount(), 0);
+        session.CloseAndQuit();
+        QCOMPARE(CoInitializeCount(), 0);
+        QCOMPARE(word->callNames(), QStringList{"Application.1105"});
+        QVERIFY(session.StartWord());
+        // Destruction closes what is still held.
+    }
+
+    void aFailedStartIsShownOnceAndNoWordCallFollows() {
+        unregisterFakeWord();
+        CWordSession session(notifier);
+        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".png", 2));
+        QCOMPARE(notifier.messages, QStringList{engine_messages::cannotStartWord()});
+        QVERIFY(word->calls.empty());
+        QCOMPARE(CoInitializeCount(), 0);
+        QVERIFY(picturesIn(out.path()).isEmpty());
+    }
+
+    void aFailingCallEndsTheDocumentWherePagesStay_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<int>("dispId");
+        QTest::addColumn<int>("failOnPage");
+        QTest::addColumn<QStringList>("pictures");
+        const QStringList firstFour{"1.png", "2.png", "3.png", "4.png"};
+        QTest::newRow("Pages.Item on page 5") << "Pages" << 0 << 5 << firstFour;
+        QTest::newRow("GoTo on page 5") << "PageSelection" << 173 << 5 << firstFour;
+        QTest::newRow("bits on page 5") << "Page" << 8 << 5 << firstFour;
+        QTest::newRow("open") << "Documents" << 19 << 0 << QStringList();
+        QTest::newRow("orientation") << "PageSetup" << 107 << 0 << QStringList();
+        QTest::newRow("page count") << "Pages" << 2 << 0 << QStringList();
+    }
+    void aFailingCallEndsTheDocumentWherePagesStay() {
+        QFETCH(QString, object);
+        QFETCH(int, dispId);
+        QFETCH(int, failOnPage);
+        QFETCH(QStringList, pictures);
+        word->script.pageCount = 10;
+        word->script.failObject = object;
+        word->script.failDispId = dispId;
+        word->script.failOnPage = failOnPage;
+        CWordSession session(notifier);
+        QVERIFY(!session.ConvertDocument("/docs/ten.docx", prefix(), ".png", 3));
+        QCOMPARE(picturesIn(out.path()), pictures);
+        QVERIFY(notifier.messages.isEmpty());
+        QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
+        QCOMPARE(word->liveObjects, 0);
+    }
+
+    void bitsThatAreNoPdfGiveWhitePicturesAndTheLoopGoesOn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("not a byte array") << 0;
+        QTest::newRow("bytes that are no PDF") << 1;
+        QTest::newRow("empty") << 2;
+    }
+    void bitsThatAreNoPdfGiveWhitePicturesAndTheLoopGoesOn() {
+        QFETCH(int, kind);
+        const QByteArray pdf = makeTestPdf(QSizeF(210, 297), QRectF(0, 0, 1, 1));
+        word->script.pageCount = 3;
+        word->script.pageBits = [&](int page) {
+            if (page != 2)
+                return Variant::fromBytes(pdf);
+            if (kind == 0)
+                return Variant::fromI4(42);
+            if (kind == 1)
+                return Variant::fromBytes("%PDF-1.4 garbage garbage");
+            return Variant();
+        };
+        CWordSession session(notifier);
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
+        QCOMPARE(picturesIn(out.path()), (QStringList{"1.png", "2.png", "3.png"}));
+        const QImage white(out.filePath("2.png"));
+        QCOMPARE(white.size(), QSize(840, 1188));
+        QCOMPARE(white.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(white.pixel(420, 594), qRgb(255, 255, 255));
+        QCOMPARE(QImage(out.filePath("3.png")).pixel(420, 594), qRgb(0, 0, 0));
+    }
+
+    void anUnknownExtensionShowsTheSaveMessageOncePerPage() {
+        word->script.pageCount = 3;
+        CWordSession session(notifier);
+        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".xyz", 3));
+        QCOMPARE(notifier.messages, QStringList(3, engine_messages::cannotSavePicture()));
+        QVERIFY(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(word->callNames(), expectedCalls(3));
+    }
+
+    void aMissingFolderFailsEverySaveButEveryPageIsGoneThrough() {
+        word->script.pageCount = 2;
+        CWordSession session(notifier);
+        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix() + "missing/", ".png", 3));
+        QCOMPARE(notifier.messages, QStringList(2, engine_messages::cannotSavePicture()));
+        QCOMPARE(word->callNames(), expectedCalls(2));
+    }
+
+    void pictureSizeFollowsChoiceAndOrientation_data() {
+        QTest::addColumn<int>("sizeChoice");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large portrait") << 1 << 0 << QSize(4200, 5940);
+        QTest::newRow("large landscape") << 1 << 1 << QSize(5940, 4200);
+        QTest::newRow("medium portrait") << 2 << 0 << QSize(2100, 2970);
+        QTest::newRow("medium landscape") << 2 << 1 << QSize(2970, 2100);
+        QTest::newRow("small portrait") << 3 << 0 << QSize(840, 1188);
+        QTest::newRow("small landscape") << 3 << 1 << QSize(1188, 840);
+    }
+    void pictureSizeFollowsChoiceAndOrientation() {
+        QFETCH(int, sizeChoice);
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        word->script.orientation = orientation;
+        CWordSession session(notifier);
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".bmp", sizeChoice));
+        QCOMPARE(QImage(out.filePath("1.bmp")).size(), size);
+    }
+
+    void pageNumbersAreNotPadded() {
+        word->script.pageCount = 12;
+        CWordSession session(notifier);
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix() + "doc-", ".jpg", 3));
+        QStringList expected;
+        for (int page = 1; page <= 12; ++page)
+            expected << QStringLiteral("doc-%1.jpg").arg(page);
+        expected.sort();
+        QCOMPARE(picturesIn(out.path()), expected);
+    }
+
+    void thePageIsStretchedOverAWhitePicture_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("jpg") << ".jpg";
+        QTest::newRow("png") << ".png";
+        QTest::newRow("bmp") << ".BMP";
+    }
+    void thePageIsStretchedOverAWhitePicture() {
+        QFETCH(QString, suffix);
+        // A square page with its top-left quarter black, drawn onto a portrait picture: the
+        // quarter must cover the top-left quarter of the picture.
+        const QByteArray pdf = makeTestPdf(QSizeF(100, 100), QRectF(0, 0, 0.5, 0.5));
+        word->script.pageBits = [&](int) { return Variant::fromBytes(pdf); };
+        CWordSession session(notifier);
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), suffix, 3));
+        const QImage picture(out.filePath("1" + suffix));
+        QCOMPARE(picture.size(), QSize(840, 1188));
+        const auto grey = [&](int x, int y) { return qGray(picture.pixel(x, y)); };
+        QVERIFY(grey(10, 10) < 30);
+        QVERIFY(grey(410, 584) < 30);  // just inside the black quarter
+        QVERIFY(grey(430, 604) > 225); // just outside it
+        QVERIFY(grey(830, 10) > 225);
+        QVERIFY(grey(10, 1178) > 225);
+        QVERIFY(grey(830, 1178) > 225);
+    }
+
+    void convertingAgainReplacesThePictures() {
+        QFile stale(out.filePath("1.png"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("old");
+        stale.close();
+        CWordSession session(notifier);
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
+        QCOMPARE(QImage(out.filePath("1.png")).size(), QSize(840, 1188));
+        QCOMPARE(picturesIn(out.path()), QStringList{"1.png"});
+    }
+
+    void aStopRequestEndsTheDocumentAfterThePictureBeingWritten() {
+        std::atomic<bool> stop{false};
+        word->script.pageCount = 5;
+        word->script.pageBits = [&](int page) {
+            if (page == 2)
+                stop = true;
+            return Variant();
+        };
+        CWordSession session(notifier, &stop);
+        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
+        QCOMPARE(picturesIn(out.path()), (QStringList{"1.png", "2.png"}));
+        QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
+    }
+};
+
+QTEST_MAIN(WordSessionTest)
+#include "tst_word_session.moc"
