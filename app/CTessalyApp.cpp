@@ -1,0 +1,34 @@
+#include "CTessalyApp.h"
+
+#include "CTessalyDlg.h"
+#include "ProductInfo.h"
+#include "SingleInstance.h"
+
+#include <QFileInfo>
+
+CTessalyApp::CTessalyApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // Message boxes are captioned with the program file's name without its extension, whatever
+    // the file has been renamed to.
+    if (argc > 0)
+        setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
+}
+
+bool CTessalyApp::InitInstance() {
+    SingleInstance instance(SingleInstance::serverPathFor(productInstanceName()));
+    if (!instance.claim())
+        return false;
+
+    CTessalyDlg dialog;
+    connect(&instance, &SingleInstance::activationRequested, &dialog,
+            [&dialog] { bringForward(&dialog); });
+    dialog.exec();
+    return false;
+}
+
+void CTessalyApp::bringForward(QWidget* window) {
+    window->show();
+    if (window->windowState() & Qt::WindowMinimized)
+        return;
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,7 @@
+#include "CTessalyApp.h"
+
+int main(int argc, char** argv) {
+    CTessalyApp app(argc, argv);
+    app.InitInstance();
+    return 0;
+}

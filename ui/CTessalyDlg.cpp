@@ -1,0 +1,354 @@
+#include "CTessalyDlg.h"
+
+#include "CAboutDlg.h"
+#include "ControlIds.h"
+#include "DialogPrompter.h"
+#include "DialogUnits.h"
+#include "ProductInfo.h"
+#include "WordDocumentName.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QRadioButton>
+#include <QUrl>
+
+// Resources of a static library must be registered by hand; this has to sit outside any
+// namespace.
+static void registerTessalyResources() {
+    Q_INIT_RESOURCE(tessaly);
+}
+
+namespace {
+
+const QString kPendingState = QStringLiteral("待处理");
+const QString kAlreadyListed = QStringLiteral("文件已在列表中");
+const QString kDeleted = QStringLiteral("删除成功");
+
+QIcon loadProgramIcon() {
+    registerTessalyResources();
+    return QIcon(QStringLiteral(":/tessaly.png"));
+}
+
+// The template's font: a 9-point face that has the Chinese characters of every caption.
+QFont dialogFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"),
+                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPointSize(9);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+void setControlId(QWidget* control, int id) {
+    control->setObjectName(QString::number(id));
+    control->setProperty("controlId", id);
+}
+
+// The output folder starts as the current directory. Should the directory be gone (it was
+// removed under us), the home folder stands in, so pictures never land in the root.
+QString startingOutputFolder() {
+    const QString current = QDir::currentPath();
+    return QDir::toNativeSeparators(current.isEmpty() ? QDir::homePath() : current);
+}
+
+} // namespace
+
+CTessalyDlg::CTessalyDlg()
+    : m_hIcon(loadProgramIcon()), m_fileList(this), m_btnAdd(QStringLiteral("添加文件"), this),
+      m_btnRemove(QStringLiteral("移除文件"), this), m_btnClear(QStringLiteral("清空列表"), this),
+      m_btnStart(QStringLiteral("开始转换"), this), m_btnAbout(QStringLiteral("关于我们"), this),
+      m_btnChooseDir(QStringLiteral("选择目录"), this),
+      m_btnOpenDir(QStringLiteral("打开目录"), this), m_btnExit(QStringLiteral("退出"), this) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Tessaly"));
+    setFont(dialogFont());
+    setAcceptDrops(true);
+    createTemplateControls();
+    OnInitDialog();
+}
+
+QWidget* CTessalyDlg::control(int id) const {
+    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+void CTessalyDlg::createTemplateControls() {
+    const DialogBaseUnits base = dialogBaseUnits(font());
+    const auto place = [base](QWidget* control, int x, int y, int width, int height) {
+        control->setGeometry(dialogUnitsToPixels(QRect(x, y, width, height), base));
+    };
+    const auto label = [this, &place](const QString& text, int x, int y, int width, int height) {
+        auto* created = new QLabel(text, this);
+        place(created, x, y, width, height);
+        return created;
+    };
+
+    // In template order, which is also the tab order.
+    auto* defaultButton = new QPushButton(QStringLiteral("确定"), this);
+    setControlId(defaultButton, IDOK);
+    place(defaultButton, 282, 292, 50, 15);
+    defaultButton->setDefault(true);
+    defaultButton->hide();
+    connect(defaultButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    setControlId(&m_btnExit, IDCANCEL);
+    place(&m_btnExit, 283, 223, 50, 29);
+
+    setControlId(&m_fileList, IDC_FILE_LIST);
+    place(&m_fileList, 6, 71, 256, 210);
+
+    const struct {
+        CTransParentButton* button;
+        int id;
+        int y;
+    } commandButtons[] = {
+        {&m_btnAdd, IDC_ADD_FILE, 62},      {&m_btnRemove, IDC_REMOVE_FILE, 94},
+        {&m_btnClear, IDC_CLEAR_LIST, 126}, {&m_btnStart, IDC_START_CONVERT, 159},
+        {&m_btnAbout, IDC_ABOUT, 190},
+    };
+    for (const auto& entry : commandButtons) {
+        setControlId(entry.button, entry.id);
+        place(entry.button, 283, entry.y, 50, 29);
+    }
+
+    label(QStringLiteral("Word文件列表："), 6, 55, 67, 8);
+
+    auto* format = new QComboBox(this);
+    setControlId(format, IDC_IMAGE_FORMAT);
+    place(format, 57, 289, 47, 30);
+    // The template's height is that of the dropped-down list; the closed box keeps its own.
+    format->resize(format->width(), format->sizeHint().height());
+
+    label(QStringLiteral("图片输出格式："), 6, 289, 49, 8);
+    label(QStringLiteral("输出文件目录："), 6, 313, 49, 8);
+
+    auto* outputDir = new QLineEdit(this);
+    setControlId(outputDir, IDC_OUTPUT_DIR);
+    place(outputDir, 57, 310, 190, 15);
+    outputDir->setReadOnly(true);
+
+    setControlId(&m_btnChooseDir, IDC_CHOOSE_DIR);
+    place(&m_btnChooseDir, 258, 310, 39, 15);
+    setControlId(&m_btnOpenDir, IDC_OPEN_DIR);
+    place(&m_btnOpenDir, 299, 310, 39, 15);
+
+    label(QStringLiteral("图片尺寸："), 133, 292, 35, 8);
+    auto* sizes = new QButtonGroup(this);
+    const struct {
+        const char16_t* text;
+        int id;
+        int x;
+    } sizeChoices[] = {
+        {u"大", IDC_SIZE_LARGE, 170}, {u"中", IDC_SIZE_MEDIUM, 194}, {u"小", IDC_SIZE_SMALL, 219}};
+    for (const auto& choice : sizeChoices) {
+        auto* radio = new QRadioButton(QString::fromUtf16(choice.text), this);
+        setControlId(radio, choice.id);
+        place(radio, choice.x, 292, 23, 11);
+        radio->setFocusPolicy(Qt::ClickFocus);
+        sizes->addButton(radio, choice.id);
+    }
+
+    label(QStringLiteral("提示：支持文件直接拖入到列表"), 163, 55, 98, 8);
+
+    QWidget* tabOrder[] = {defaultButton, &m_btnExit,  &m_fileList,     &m_btnAdd,
+                           &m_btnRemove,  &m_btnClear, &m_btnStart,     &m_btnAbout,
+                           format,        outputDir,   &m_btnChooseDir, &m_btnOpenDir};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    setFixedSize(dialogUnitsToPixels(QRect(0, 0, 351, 350), base).size());
+
+    connect(&m_btnAdd, &QPushButton::clicked, this, &CTessalyDlg::OnAddFile);
+    connect(&m_btnRemove, &QPushButton::clicked, this, &CTessalyDlg::OnRemoveFile);
+    connect(&m_btnClear, &QPushButton::clicked, this, &CTessalyDlg::OnClearList);
+    connect(&m_btnChooseDir, &QPushButton::clicked, this, &CTessalyDlg::OnChooseFolder);
+    connect(&m_btnAbout, &QPushButton::clicked, this, &CTessalyDlg::OnAbout);
+    connect(&m_btnOpenDir, &QPushButton::clicked, this, &CTessalyDlg::OnOpenFolder);
+    connect(&m_btnStart, &QPushButton::clicked, this, &CTessalyDlg::OnStartConvert);
+    connect(&m_btnExit, &QPushButton::clicked, this, &CTessalyDlg::OnExit);
+}
+
+void CTessalyDlg::OnInitDialog() {
+    setWindowIcon(m_hIcon);
+
+    auto* format = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT));
+    format->addItems({QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("bmp")});
+    format->model()->sort(0);
+    format->setCurrentIndex(1);
+
+    m_fileList.setColumnCount(2);
+    m_fileList.setHorizontalHeaderLabels({QStringLiteral("文件路径"), QStringLiteral("转换状态")});
+    m_fileList.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fileList.setColumnWidth(0, 340);
+    m_fileList.setColumnWidth(1, 105);
+    m_fileList.horizontalHeader()->setSectionsMovable(true);
+    m_fileList.verticalHeader()->hide();
+    m_fileList.setShowGrid(true);
+    m_fileList.setWordWrap(false);
+    m_fileList.setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_fileList.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_fileList.setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->setText(startingOutputFolder());
+    static_cast<QRadioButton*>(control(IDC_SIZE_MEDIUM))->setChecked(true);
+    setWindowTitle(productDisplayName());
+}
+
+void CTessalyDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    OnEraseBkgnd(painter);
+    OnPaint(painter);
+}
+
+void CTessalyDlg::OnEraseBkgnd(QPainter& painter) {
+    painter.fillRect(rect(), QColor(233, 233, 233));
+}
+
+void CTessalyDlg::OnPaint(QPainter&) {}
+
+void CTessalyDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter away from a push button goes to the hidden default button, which ends the dialog;
+    // a focused push button takes Enter itself before it gets here.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain) {
+        static_cast<QPushButton*>(control(IDOK))->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// X11 desktops give an application no way into the window menu, so the About entry lives in
+// the dialog's own context menu.
+void CTessalyDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("关于 Tessaly(&A)..."), this,
+                   [this] { OnSysCommand(IDM_ABOUTBOX); });
+    menu.exec(event->globalPos());
+}
+
+void CTessalyDlg::OnSysCommand(int command) {
+    if ((command & 0xFFF0) == IDM_ABOUTBOX)
+        OnAbout();
+}
+
+void CTessalyDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+int CTessalyDlg::findRow(const QString& path) const {
+    for (int row = 0; row < m_fileList.rowCount(); ++row) {
+        const QTableWidgetItem* item = m_fileList.item(row, 0);
+        if (item && item->text() == path)
+            return row;
+    }
+    return -1;
+}
+
+// The newest document goes to the top.
+void CTessalyDlg::insertDocumentRow(const QString& path) {
+    m_fileList.insertRow(0);
+    m_fileList.setItem(0, 0, new QTableWidgetItem(path));
+    m_fileList.setItem(0, 1, new QTableWidgetItem(kPendingState));
+}
+
+void CTessalyDlg::OnAddFile() {
+    const QString path =
+        DialogPrompter::openFile(this, QStringLiteral("文件(*.doc;*.docx) (*doc *docx)"));
+    if (path.isEmpty())
+        return;
+    if (findRow(path) >= 0) {
+        DialogPrompter::information(this, kAlreadyListed);
+        return;
+    }
+    insertDocumentRow(path);
+}
+
+void CTessalyDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CTessalyDlg::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << QDir::toNativeSeparators(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    OnDropFiles(paths);
+}
+
+void CTessalyDlg::OnDropFiles(const QStringList& paths) {
+    // The Add button is disabled exactly while a batch runs, and the batch addresses its
+    // documents by row, so the list must not change under it.
+    if (!m_btnAdd.isEnabled())
+        return;
+    for (const QString& path : paths) {
+        if (!isWordDocumentName(path)) {
+            DialogPrompter::information(this, QStringLiteral("文件必须是doc或docx"));
+            continue;
+        }
+        if (findRow(path) >= 0) {
+            DialogPrompter::information(this, kAlreadyListed);
+            return;
+        }
+        insertDocumentRow(path);
+    }
+}
+
+void CTessalyDlg::OnRemoveFile() {
+    int row = -1;
+    for (const QModelIndex& index : m_fileList.selectionModel()->selectedIndexes()) {
+        if (row < 0 || index.row() < row)
+            row = index.row();
+    }
+    const QTableWidgetItem* item = row >= 0 ? m_fileList.item(row, 0) : nullptr;
+    if (!item || item->text().isEmpty()) {
+        DialogPrompter::information(this, QStringLiteral("请选择一项"));
+        return;
+    }
+    if (!DialogPrompter::questionOkCancel(this, QStringLiteral("确定删除吗")))
+        return;
+    m_fileList.removeRow(row);
+    DialogPrompter::information(this, kDeleted);
+}
+
+void CTessalyDlg::OnClearList() {
+    if (m_fileList.rowCount() == 0) {
+        DialogPrompter::information(this, QStringLiteral("无可清理文件"));
+        return;
+    }
+    if (!DialogPrompter::questionOkCancel(this, QStringLiteral("确定清空列表吗")))
+        return;
+    m_fileList.setRowCount(0);
+    DialogPrompter::information(this, kDeleted);
+}
+
+// The batch commands are filled in with the conversion control.
+void CTessalyDlg::OnStartConvert() {}
+
+void CTessalyDlg::OnChooseFolder() {}
+
+void CTessalyDlg::OnOpenFolder() {}
+
+void CTessalyDlg::OnExit() {
+    QDialog::reject();
+}
+
+void CTessalyDlg::reject() {
+    OnExit();
+}

@@ -1,0 +1,56 @@
+#include "PromptScript.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+namespace {
+PromptScript* g_activeScript = nullptr;
+}
+
+PromptScript::PromptScript() : m_previous(g_activeScript) {
+    g_activeScript = this;
+}
+
+PromptScript::~PromptScript() {
+    g_activeScript = m_previous;
+}
+
+PromptScript* PromptScript::active() {
+    return g_activeScript;
+}
+
+void PromptScript::confirmNext(bool confirmed) {
+    m_answers.emplace_back(confirmed);
+}
+
+void PromptScript::chooseNext(const QString& path) {
+    m_answers.emplace_back(path);
+}
+
+QStringList PromptScript::shownTexts() const {
+    QStringList texts;
+    for (const ShownPrompt& prompt : m_shown)
+        texts << prompt.text;
+    return texts;
+}
+
+void PromptScript::record(PromptKind kind, const QString& text, const QString& caption) {
+    m_shown.append({kind, text, caption});
+}
+
+bool PromptScript::takeConfirmation() {
+    if (m_answers.empty() || !std::holds_alternative<bool>(m_answers.front()))
+        qFatal("PromptScript: a question was asked (\"%s\") but no confirmation is queued",
+               qUtf8Printable(m_shown.isEmpty() ? QString() : m_shown.last().text));
+    const bool answer = std::get<bool>(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+QString PromptScript::takePath() {
+    if (m_answers.empty() || !std::holds_alternative<QString>(m_answers.front()))
+        qFatal("PromptScript: a file or folder dialog opened but no path is queued");
+    QString answer = std::get<QString>(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}

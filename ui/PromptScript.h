@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <variant>
+
+enum class PromptKind { Information, QuestionOkCancel, QuestionYesNo, OpenFile, ChooseFolder };
+
+struct ShownPrompt {
+    PromptKind kind;
+    QString text; // the message, the file filter or the folder dialog's title
+    QString caption;
+};
+
+// While a script exists, DialogPrompter shows nothing on screen: it records each prompt and takes
+// the answer to each question or file dialog from the front of the script's queue. A prompt
+// that needs an answer when none of the right kind is queued is a fault of the test and aborts.
+class PromptScript {
+public:
+    PromptScript();
+    ~PromptScript();
+    PromptScript(const PromptScript&) = delete;
+    PromptScript& operator=(const PromptScript&) = delete;
+
+    // Answers the next OK/Cancel or Yes/No question: true for OK or Yes.
+    void confirmNext(bool confirmed);
+    // Answers the next file or folder dialog; an empty path cancels it.
+    void chooseNext(const QString& path);
+
+    const QList<ShownPrompt>& shown() const { return m_shown; }
+    QStringList shownTexts() const;
+    bool allAnswersUsed() const { return m_answers.empty(); }
+    void clearShown() { m_shown.clear(); }
+
+    static PromptScript* active();
+
+    // Used by DialogPrompter.
+    void record(PromptKind kind, const QString& text, const QString& caption);
+    bool takeConfirmation();
+    QString takePath();
+
+private:
+    std::deque<std::variant<bool, QString>> m_answers;
+    QList<ShownPrompt> m_shown;
+    PromptScript* m_previous = nullptr;
+};
