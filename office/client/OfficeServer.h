@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+
+// The program's side of tessaly-office, the "Word.Application" automation server over
+// LibreOffice. Each thread that creates "Word.Application" objects gets a server process of its
+// own, kept warm from one document to the next; every document still gets its own Application,
+// Open, Close and Quit.
+namespace office {
+
+struct OfficeServerOptions {
+    // The server executable. Empty: $TESSALY_OFFICE, else tessaly-office beside the running
+    // program, else the installed one.
+    QString serverPath;
+    // A server is replaced after this many Application objects, so that its memory stays bounded.
+    int documentsPerServer = 50;
+    // Start-up of LibreOffice, cold caches included.
+    std::chrono::milliseconds startTimeout{std::chrono::seconds(90)};
+    // Calls that load or lay out a document (Open, Orientation, Count, the pages): big documents
+    // take long, a hung LibreOffice does not answer at all.
+    std::chrono::milliseconds documentTimeout{std::chrono::minutes(3)};
+    // Every other call only hands out an object that already exists.
+    std::chrono::milliseconds quickTimeout{std::chrono::seconds(20)};
+    // The server's address-space limit.
+    std::uint64_t memoryLimitBytes = std::uint64_t{4} << 30;
+};
+
+// Makes "Word.Application" creatable through automation::CreateObject, served by tessaly-office.
+// Also allows servers again after shutdownAllOfficeServers.
+void registerOfficeServer(OfficeServerOptions options = {});
+
+// Ends the calling thread's server, if it has one, and removes its private folder. Objects still
+// held fail their calls from then on. Call it when a batch ends.
+void endThreadOfficeServer();
+
+// Ends every server of every thread at once, from any thread: calls waiting for an answer fail
+// at once, the processes are killed and no new server starts until registerOfficeServer is
+// called again. For ending the program in the middle of a batch.
+void shutdownAllOfficeServers();
+
+// The process id of the calling thread's server, or 0: lets tests kill it.
+long threadOfficeServerPid();
+
+} // namespace office

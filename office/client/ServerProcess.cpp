@@ -1,0 +1,265 @@
+#include "ServerProcess.h"
+
+#include "ServerExecutable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace office {
+
+using namespace automation;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Word members that load, lay out or export the document.
+bool isDocumentWork(DISPID dispId, std::uint16_t kind) {
+    if (kind & DISPATCH_METHOD)
+        return dispId == 19 || dispId == 173 || dispId == 0;            // Open, GoTo, Pages.Item
+    return dispId == 107 || dispId == 2 || dispId == 8 || dispId == 19; // Orientation, Count, page
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// The child's end of the channel lands on this descriptor.
+constexpr int childChannelFd = 3;
+
+} // namespace
+
+ServerProcess::ServerProcess(const OfficeServerOptions& options, QString workDir)
+    : m_options(options), m_workDir(std::move(workDir)) {}
+
+ServerProcess::~ServerProcess() {
+    terminate();
+    if (m_channel >= 0)
+        close(m_channel);
+}
+
+std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& options,
+                                                    QString& error) {
+    const QString executable = locateServerExecutable(options.serverPath);
+    if (executable.isEmpty()) {
+        error = QStringLiteral("tessaly-office was not found");
+        return nullptr;
+    }
+    // QTemporaryDir makes the folder with mode 0700.
+    QTemporaryDir workDir(QDir::tempPath() + QStringLiteral("/tessaly-office-XXXXXX"));
+    if (!workDir.isValid()) {
+        error = QStringLiteral("no private folder for the office server");
+        return nullptr;
+    }
+    workDir.setAutoRemove(false);
+    std::shared_ptr<ServerProcess> server(new ServerProcess(options, workDir.path()));
+
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = QStringLiteral("no channel to the office server");
+        return nullptr;
+    }
+    server->m_channel = ends[0];
+    // Keep the child's end off the descriptor it is moved to, so that the move clears its
+    // close-on-exec flag; it stays close-on-exec here so that servers started by other threads
+    // do not inherit it and keep a dead server's channel open.
+    const int childEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+    close(ends[1]);
+    if (childEnd < 0) {
+        error = QStringLiteral("no channel to the office server");
+        return nullptr;
+    }
+
+    const QByteArray program = QFile::encodeName(executable);
+    const QList<QByteArray> arguments = {
+        program,
+        "--channel-fd",
+        QByteArray::number(childChannelFd),
+        "--work-dir",
+        QFile::encodeName(server->m_workDir),
+        "--parent-pid",
+        QByteArray::number(getpid()),
+        "--memory-limit",
+        QByteArray::number(static_cast<qulonglong>(options.memoryLimitBytes)),
+    };
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // LibreOffice talks a lot on standard error; show it only when asked to.
+    if (!qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, childChannelFd);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    posix_spawnattr_setsigmask(&attributes, &signalSet);
+    sigfillset(&signalSet);
+    posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    // A process group of its own, so that killing the server also kills anything it started.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(childEnd);
+    if (spawned != 0) {
+        error = QStringLiteral("tessaly-office could not be started: %1")
+                    .arg(QString::fromLocal8Bit(strerror(spawned)));
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(server->m_pidMutex);
+        server->m_pid = pid;
+    }
+    return server;
+}
+
+void ServerProcess::reapLocked() {
+    if (m_pid <= 0)
+        return;
+    kill(-m_pid, SIGKILL);
+    kill(m_pid, SIGKILL);
+    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = 0;
+}
+
+void ServerProcess::terminate() {
+    std::lock_guard lock(m_pidMutex);
+    reapLocked();
+    if (!m_workDir.isEmpty()) {
+        QDir(m_workDir).removeRecursively();
+        m_workDir.clear();
+    }
+    // The channel stays open until destruction: a call waiting on it in another thread sees
+    // the end of the stream and must not find its descriptor reused.
+    if (m_channel >= 0)
+        shutdown(m_channel, SHUT_RDWR);
+}
+
+bool ServerProcess::isRunning() const {
+    std::lock_guard lock(m_pidMutex);
+    return m_pid > 0;
+}
+
+pid_t ServerProcess::pid() const {
+    std::lock_guard lock(m_pidMutex);
+    return m_pid;
+}
+
+std::chrono::milliseconds ServerProcess::limitFor(DISPID dispId, std::uint16_t kind) const {
+    return isDocumentWork(dispId, kind) ? m_options.documentTimeout : m_options.quickTimeout;
+}
+
+bool ServerProcess::sendAll(const QByteArray& bytes, Clock::time_point deadline) {
+    const char* data = bytes.constData();
+    size_t size = static_cast<size_t>(bytes.size());
+    while (size > 0) {
+        pollfd ready{m_channel, POLLOUT, 0};
+        const int polled = poll(&ready, 1, millisecondsUntil(deadline));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            return false;
+        const ssize_t put = send(m_channel, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+int ServerProcess::receiveAll(char* data, size_t size, Clock::time_point deadline) {
+    while (size > 0) {
+        pollfd ready{m_channel, POLLIN, 0};
+        const int polled = poll(&ready, 1, millisecondsUntil(deadline));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled == 0)
+            return -1;
+        if (polled < 0)
+            return 0;
+        const ssize_t got = recv(m_channel, data, size, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return 0;
+        data += got;
+        size -= static_cast<size_t>(got);
+    }
+    return 1;
+}
+
+HRESULT ServerProcess::call(const wire::Request& request, wire::Reply& reply,
+                            std::chrono::milliseconds limit) {
+    QByteArray body;
+    if (!wire::encodeRequest(request, body))
+        return DISP_E_TYPEMISMATCH;
+    std::lock_guard lock(m_callMutex);
+    if (!isRunning())
+        return RPC_E_DISCONNECTED;
+    const Clock::time_point deadline = Clock::now() + limit;
+    int outcome = sendAll(wire::frame(body), deadline) ? 1 : 0;
+    char prefix[4];
+    if (outcome == 1)
+        outcome = receiveAll(prefix, sizeof prefix, deadline);
+    if (outcome == 1) {
+        const std::uint32_t length = wire::frameLength(prefix);
+        if (length > wire::maxFrameBytes) {
+            outcome = 0;
+        } else {
+            body.resize(static_cast<qsizetype>(length));
+            outcome = receiveAll(body.data(), length, deadline);
+        }
+    }
+    if (outcome == 1 && wire::decodeReply(body, reply))
+        return S_OK;
+    // No answer, a late one or a garbled one: the server cannot be trusted with another call.
+    m_spoiled = true;
+    terminate();
+    return outcome < 0 ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+}
+
+void ServerProcess::release(std::int32_t objectId) {
+    wire::Request request;
+    request.kind = wire::RequestKind::Release;
+    request.objectId = objectId;
+    QByteArray body;
+    wire::encodeRequest(request, body);
+    std::lock_guard lock(m_callMutex);
+    if (!isRunning())
+        return;
+    if (!sendAll(wire::frame(body), Clock::now() + m_options.quickTimeout)) {
+        m_spoiled = true;
+        terminate();
+    }
+}
+
+} // namespace office

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "../protocol/WireProtocol.h"
+#include "OfficeServer.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include <sys/types.h>
+
+// One running tessaly-office and the channel to it. Calls are made by the thread that owns the
+// server; terminate() may come from any thread and makes a waiting call fail at once.
+namespace office {
+
+class ServerProcess {
+public:
+    // Starts the server in a fresh private folder (mode 0700). Null, with `error` set, when it
+    // cannot be started.
+    static std::shared_ptr<ServerProcess> start(const OfficeServerOptions& options, QString& error);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Sends `request` and waits up to `limit` for the reply. RPC_E_TIMEOUT (the server is then
+    // killed) or RPC_E_DISCONNECTED when no reply comes.
+    automation::HRESULT call(const wire::Request& request, wire::Reply& reply,
+                             std::chrono::milliseconds limit);
+    // Tells the server that the program dropped an object; no answer is awaited.
+    void release(std::int32_t objectId);
+    // The time limit for a member call, by how much work Word's member may do.
+    std::chrono::milliseconds limitFor(automation::DISPID dispId, std::uint16_t kind) const;
+    const OfficeServerOptions& options() const { return m_options; }
+
+    // Kills the server with everything it started, reaps it and removes its private folder.
+    // Idempotent and thread-safe.
+    void terminate();
+    bool isRunning() const;
+    pid_t pid() const;
+
+    // Set when a call failed: the next document gets a fresh server.
+    void markSpoiled() { m_spoiled = true; }
+    bool isSpoiled() const { return m_spoiled; }
+    int applicationsCreated() const { return m_applications; }
+    void countApplication() { ++m_applications; }
+
+private:
+    ServerProcess(const OfficeServerOptions& options, QString workDir);
+    bool sendAll(const QByteArray& bytes, std::chrono::steady_clock::time_point deadline);
+    // 1 when all came, 0 on end of stream or error, -1 on timeout.
+    int receiveAll(char* data, size_t size, std::chrono::steady_clock::time_point deadline);
+    void reapLocked();
+
+    OfficeServerOptions m_options;
+    QString m_workDir;
+    int m_channel = -1;
+    std::mutex m_callMutex;        // one call at a time on the channel
+    mutable std::mutex m_pidMutex; // guards m_pid against kill/reap from several threads
+    pid_t m_pid = 0;
+    std::atomic<bool> m_spoiled{false};
+    int m_applications = 0;
+};
+
+} // namespace office

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <automation/Variant.h>
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+// The messages between the program and tessaly-office. Every message is a frame: a 32-bit
+// big-endian length, then a QDataStream body. The program sends one request and waits for one
+// reply, except for Release, which is never answered so that dropping objects costs no round trip.
+namespace office::wire {
+
+// Ends a connection that announces more than this: the largest page of a real document is far
+// smaller, and a broken peer must not make the other side allocate without bound.
+constexpr std::uint32_t maxFrameBytes = 512u * 1024u * 1024u;
+
+constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_0;
+
+enum class RequestKind : std::uint8_t {
+    CreateApplication = 1,
+    Invoke = 2,
+    Release = 3,
+};
+
+struct Request {
+    RequestKind kind = RequestKind::Invoke;
+    std::int32_t objectId = 0;
+    automation::DISPID dispId = 0;
+    std::uint16_t invokeKind = 0;
+    // Last-first, as Invoke receives them. By-reference arguments point into `byRefTargets`.
+    std::vector<automation::Variant> args;
+    std::deque<automation::Variant> byRefTargets;
+};
+
+struct Reply {
+    automation::HRESULT hr = automation::S_OK;
+    QString source;
+    QString description;
+    // Non-zero when the result is an object of the server: the program makes a proxy for it.
+    std::int32_t objectId = 0;
+    automation::Variant value;
+};
+
+// Values that cannot cross (objects, by-reference chains) make encoding fail; the caller answers
+// DISP_E_TYPEMISMATCH.
+bool encodeRequest(const Request& request, QByteArray& body);
+bool decodeRequest(const QByteArray& body, Request& request);
+bool encodeReply(const Reply& reply, QByteArray& body);
+bool decodeReply(const QByteArray& body, Reply& reply);
+
+// The length prefix followed by the body.
+QByteArray frame(const QByteArray& body);
+// The body length announced by a 4-byte prefix.
+std::uint32_t frameLength(const char* prefix);
+
+} // namespace office::wire

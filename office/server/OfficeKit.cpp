@@ -1,0 +1,80 @@
+#include "OfficeKit.h"
+
+// The password callbacks and document types are part of the kit's unstable interface.
+#define LOK_USE_UNSTABLE_API
+#include <LibreOfficeKit/LibreOfficeKit.hxx>
+
+#include <QUrl>
+
+namespace office::server {
+
+namespace {
+
+QByteArray fileUrl(const QString& path) {
+    return QUrl::fromLocalFile(path).toEncoded();
+}
+
+QString lastError(lok::Office& office, const char* fallback) {
+    char* text = office.getError();
+    QString message = text && *text ? QString::fromUtf8(text) : QString::fromLatin1(fallback);
+    if (text)
+        office.freeError(text);
+    return message;
+}
+
+} // namespace
+
+OfficeKit::OfficeKit(lok::Office* office) : m_office(office) {}
+
+// The kit is never destroyed: the process ends right after its last document, and tearing
+// LibreOffice down costs more time than it saves.
+OfficeKit::~OfficeKit() = default;
+
+std::unique_ptr<OfficeKit> OfficeKit::start(const QString& installPath, const QString& profileUrl,
+                                            QString& error) {
+    const QByteArray install = installPath.toLocal8Bit();
+    const QByteArray profile = profileUrl.toUtf8();
+    lok::Office* office = lok::lok_cpp_init(install.constData(), profile.constData());
+    if (office == nullptr) {
+        error = QStringLiteral("LibreOffice could not be started from %1").arg(installPath);
+        return nullptr;
+    }
+    std::unique_ptr<OfficeKit> kit(new OfficeKit(office));
+    office->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD |
+                                LOK_FEATURE_DOCUMENT_PASSWORD_TO_MODIFY);
+    office->registerCallback(&OfficeKit::onCallback, kit.get());
+    return kit;
+}
+
+void OfficeKit::onCallback(int type, const char* payload, void* data) {
+    // Nobody is there to type a password: answering with none makes the load fail at once
+    // instead of waiting for ever. A password to modify only is refused the same way, which
+    // opens the document read-only.
+    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD || type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY)
+        static_cast<OfficeKit*>(data)->m_office->setDocumentPassword(payload, nullptr);
+}
+
+std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& error) {
+    // Batch keeps every dialog away; macro security "very high" on top of the kit's own
+    // never-execute mode.
+    std::unique_ptr<lok::Document> document(
+        m_office->documentLoad(fileUrl(path).constData(), "Batch=true,MacroSecurityLevel=3"));
+    if (!document) {
+        error = lastError(*m_office, "the document could not be opened");
+        return nullptr;
+    }
+    if (document->getDocumentType() != LOK_DOCTYPE_TEXT) {
+        error = QStringLiteral("the file is not a text document");
+        return nullptr;
+    }
+    return document;
+}
+
+bool OfficeKit::exportPdf(lok::Document& document, const QString& pdfPath, QString& error) {
+    if (document.saveAs(fileUrl(pdfPath).constData(), "pdf", nullptr))
+        return true;
+    error = lastError(*m_office, "the document could not be laid out");
+    return false;
+}
+
+} // namespace office::server

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QPDF;
+
+// The pages of the PDF that LibreOffice exported, each handed out alone as a PDF of its own.
+namespace office::server {
+
+class PdfPages {
+public:
+    // Null, with `error` set, when the file is not a PDF that can be read.
+    static std::unique_ptr<PdfPages> open(const QString& path, QString& error);
+    ~PdfPages();
+
+    int count() const { return m_count; }
+    // Whether page 1 is wider than tall as shown, its /Rotate taken into account.
+    bool firstPageIsLandscape() const;
+    // Page `number` (from 1) as a complete one-page PDF; empty with `error` set on failure.
+    QByteArray singlePage(int number, QString& error) const;
+
+private:
+    explicit PdfPages(std::unique_ptr<QPDF> pdf);
+
+    std::unique_ptr<QPDF> m_pdf;
+    int m_count = 0;
+};
+
+} // namespace office::server

@@ -1,0 +1,59 @@
+#include "ProcessConfinement.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace office::server {
+
+namespace {
+
+bool writeProcFile(const char* path, const QByteArray& text) {
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+} // namespace
+
+bool isolateNetwork() {
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return false;
+    // Without a mapping our own files would look foreign and creating one would fail; map the
+    // user onto itself so that the private folder stays usable.
+    writeProcFile("/proc/self/setgroups", "deny");
+    return writeProcFile("/proc/self/uid_map",
+                         QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1\n") &&
+           writeProcFile("/proc/self/gid_map",
+                         QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1\n");
+}
+
+bool dieWithParent(pid_t expectedParent) {
+    // Set after the namespace change: a change of credentials clears the death signal.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return false;
+    // The parent may have died before the signal was armed.
+    return getppid() == expectedParent;
+}
+
+void lowestCpuPriority() {
+    setpriority(PRIO_PROCESS, 0, 19);
+    sched_param parameters{};
+    parameters.sched_priority = 0;
+    sched_setscheduler(0, SCHED_IDLE, &parameters);
+}
+
+void limitAddressSpace(std::uint64_t bytes) {
+    rlimit limit{};
+    limit.rlim_cur = bytes;
+    limit.rlim_max = bytes;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+} // namespace office::server

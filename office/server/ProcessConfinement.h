@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+// What the server does to itself before LibreOffice starts, while it is still one thread.
+namespace office::server {
+
+// Moves the process into a fresh user and network namespace that holds nothing but a down
+// loopback device, so that no linked picture, font or template can be fetched from anywhere.
+// False where the system forbids unprivileged namespaces; the office configuration still
+// points every fetch at a dead proxy then.
+bool isolateNetwork();
+
+// Ends the process when the program that started it ends, even by a crash. False when the
+// program is already gone.
+bool dieWithParent(pid_t expectedParent);
+
+// Runs the process, and every thread it starts later, only when nothing else wants the CPU.
+void lowestCpuPriority();
+
+// Caps the address space so that a hostile document cannot make the machine swap.
+void limitAddressSpace(std::uint64_t bytes);
+
+} // namespace office::server

@@ -1,0 +1,325 @@
+#include "WordObjectModel.h"
+
+#include "OfficeKit.h"
+#include "PdfPages.h"
+#include "PrivateCopy.h"
+
+#define LOK_USE_UNSTABLE_API
+#include <LibreOfficeKit/LibreOfficeKit.hxx>
+
+#include <QDir>
+
+namespace office::server {
+
+using namespace automation;
+
+namespace {
+
+// Word's own members, by DISPID.
+constexpr DISPID dispActiveWindow = 4;
+constexpr DISPID dispSelectionOfApplication = 5;
+constexpr DISPID dispDocuments = 6;
+constexpr DISPID dispOpen = 19;
+constexpr DISPID dispCloseOrQuit = 1105;
+constexpr DISPID dispPageSetup = 1101;
+constexpr DISPID dispGoTo = 173;
+constexpr DISPID dispOrientation = 107;
+constexpr DISPID dispActivePane = 1;
+constexpr DISPID dispSelectionOfWindow = 4;
+constexpr DISPID dispPages = 19;
+constexpr DISPID dispCount = 2;
+constexpr DISPID dispItem = 0;
+constexpr DISPID dispEnhMetaFileBits = 8;
+
+constexpr std::int32_t wdGoToPage = 1;
+constexpr int openArgumentCount = 16;
+
+const QString source = QStringLiteral("Tessaly Office");
+
+wire::Reply failure(HRESULT hr) {
+    wire::Reply reply;
+    reply.hr = hr;
+    return reply;
+}
+
+wire::Reply exception(const QString& description) {
+    wire::Reply reply;
+    reply.hr = DISP_E_EXCEPTION;
+    reply.source = source;
+    reply.description = description;
+    return reply;
+}
+
+wire::Reply value(Variant result) {
+    wire::Reply reply;
+    reply.value = std::move(result);
+    return reply;
+}
+
+// Argument `index` counted first to last, as Word's documentation lists them, followed through
+// a by-reference argument.
+const Variant& argument(const wire::Request& request, size_t index) {
+    return request.args[request.args.size() - 1 - index].deref();
+}
+
+bool isPresent(const wire::Request& request, size_t index) {
+    return index < request.args.size() && !argument(request, index).isMissing();
+}
+
+bool isGet(const wire::Request& request) {
+    return request.invokeKind & DISPATCH_PROPERTYGET;
+}
+bool isMethod(const wire::Request& request) {
+    return request.invokeKind & DISPATCH_METHOD;
+}
+
+// A property get without arguments, as every object property of the table is.
+bool isPlainGet(const wire::Request& request) {
+    return isGet(request) && request.args.empty();
+}
+
+// Optional arguments that Word reads as numbers or flags must be such when they are given.
+bool numericOrMissing(const wire::Request& request, size_t index) {
+    return !isPresent(request, index) || argument(request, index).toI4().has_value();
+}
+
+} // namespace
+
+struct WordObjectModel::OpenDocument {
+    int generation = 0;
+    QString folder;
+    std::unique_ptr<lok::Document> document;
+    std::unique_ptr<PdfPages> pages;
+};
+
+WordObjectModel::WordObjectModel(OfficeKit& kit, QString workDir)
+    : m_kit(kit), m_workDir(std::move(workDir)) {}
+
+WordObjectModel::~WordObjectModel() = default;
+
+wire::Reply WordObjectModel::newObject(Kind kind, std::int32_t applicationId,
+                                       int documentGeneration, int page) {
+    const std::int32_t id = m_nextObjectId++;
+    m_objects.emplace(id, Object{kind, applicationId, documentGeneration, page});
+    ++m_applications[applicationId].liveObjects;
+    wire::Reply reply;
+    reply.objectId = id;
+    return reply;
+}
+
+wire::Reply WordObjectModel::createApplication() {
+    const std::int32_t applicationId = m_nextObjectId;
+    m_applications.emplace(applicationId, Application{});
+    return newObject(Kind::Application, applicationId, 0);
+}
+
+void WordObjectModel::release(std::int32_t objectId) {
+    const auto object = m_objects.find(objectId);
+    if (object == m_objects.end())
+        return;
+    const std::int32_t applicationId = object->second.applicationId;
+    m_objects.erase(object);
+    Application& application = m_applications[applicationId];
+    // The last reference gone: an application that was never told to quit ends as Word does.
+    if (--application.liveObjects <= 0) {
+        closeDocument(application);
+        m_applications.erase(applicationId);
+    }
+}
+
+void WordObjectModel::closeDocument(Application& application) {
+    if (!application.document)
+        return;
+    std::unique_ptr<OpenDocument> document = std::move(application.document);
+    document->pages.reset();
+    document->document.reset();
+    QDir(document->folder).removeRecursively();
+}
+
+wire::Reply WordObjectModel::invoke(const wire::Request& request) {
+    const auto found = m_objects.find(request.objectId);
+    if (found == m_objects.end())
+        return failure(RPC_E_DISCONNECTED);
+    const Object object = found->second;
+    Application& application = m_applications[object.applicationId];
+    if (application.quit)
+        return failure(RPC_E_DISCONNECTED);
+    if (object.documentGeneration != 0 &&
+        (!application.document || application.document->generation != object.documentGeneration))
+        return exception(QStringLiteral("The object has been deleted."));
+    return invokeOn(object, application, request);
+}
+
+wire::Reply WordObjectModel::invokeOn(const Object& object, Application& application,
+                                      const wire::Request& request) {
+    const DISPID id = request.dispId;
+    const int generation = object.documentGeneration;
+    const auto noDocument = [] {
+        return exception(
+            QStringLiteral("This command is not available because no document is open."));
+    };
+    switch (object.kind) {
+    case Kind::Application:
+        if (id == dispDocuments && isPlainGet(request))
+            return newObject(Kind::Documents, object.applicationId, 0);
+        if ((id == dispSelectionOfApplication || id == dispActiveWindow) && isPlainGet(request)) {
+            if (!application.document)
+                return noDocument();
+            return newObject(id == dispActiveWindow ? Kind::Window : Kind::Selection,
+                             object.applicationId, application.document->generation);
+        }
+        if (id == dispCloseOrQuit && isMethod(request)) {
+            if (request.args.size() > 3)
+                return failure(DISP_E_BADPARAMCOUNT);
+            closeDocument(application);
+            application.quit = true;
+            return value({});
+        }
+        break;
+    case Kind::Documents:
+        if (id == dispOpen && isMethod(request))
+            return open(object.applicationId, application, request);
+        break;
+    case Kind::Document:
+        if (id == dispCloseOrQuit && isMethod(request)) {
+            if (request.args.size() > 3)
+                return failure(DISP_E_BADPARAMCOUNT);
+            closeDocument(application);
+            return value({});
+        }
+        break;
+    case Kind::Selection:
+        if (id == dispPageSetup && isPlainGet(request))
+            return newObject(Kind::PageSetup, object.applicationId, generation);
+        if (id == dispGoTo && isMethod(request))
+            return goTo(object, request);
+        break;
+    case Kind::PageSetup:
+        if (id == dispOrientation && isPlainGet(request)) {
+            QString error;
+            PdfPages* pdf = pages(*application.document, error);
+            if (pdf == nullptr)
+                return exception(error);
+            return value(Variant::fromI4(pdf->firstPageIsLandscape() ? 1 : 0));
+        }
+        break;
+    case Kind::Window:
+        if (id == dispActivePane && isPlainGet(request))
+            return newObject(Kind::Pane, object.applicationId, generation);
+        if (id == dispSelectionOfWindow && isPlainGet(request))
+            return newObject(Kind::Selection, object.applicationId, generation);
+        break;
+    case Kind::Pane:
+        if (id == dispPages && isPlainGet(request))
+            return newObject(Kind::Pages, object.applicationId, generation);
+        break;
+    case Kind::Pages:
+        if (id == dispCount && isPlainGet(request)) {
+            QString error;
+            PdfPages* pdf = pages(*application.document, error);
+            if (pdf == nullptr)
+                return exception(error);
+            return value(Variant::fromI4(pdf->count()));
+        }
+        if (id == dispItem && (isMethod(request) || isGet(request)))
+            return pageItem(object, application, request);
+        break;
+    case Kind::Page:
+        if (id == dispEnhMetaFileBits && isPlainGet(request))
+            return pageBits(object, application);
+        break;
+    case Kind::Range:
+        break;
+    }
+    return failure(DISP_E_MEMBERNOTFOUND);
+}
+
+wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& application,
+                                  const wire::Request& request) {
+    if (request.args.empty() || request.args.size() > openArgumentCount)
+        return failure(DISP_E_BADPARAMCOUNT);
+    if (argument(request, 0).vt() != VT_BSTR)
+        return failure(DISP_E_TYPEMISMATCH);
+    // ConfirmConversions, ReadOnly, AddToRecentFiles: flags when given. The document is always
+    // opened read-only whatever they say.
+    for (size_t flag = 1; flag <= 3; ++flag)
+        if (!numericOrMissing(request, flag))
+            return failure(DISP_E_TYPEMISMATCH);
+    if (application.document)
+        return exception(QStringLiteral("This application already has a document open."));
+
+    auto document = std::make_unique<OpenDocument>();
+    document->generation = m_nextDocumentGeneration++;
+    document->folder = m_workDir + QStringLiteral("/document-%1").arg(document->generation);
+    if (!QDir().mkpath(document->folder))
+        return exception(QStringLiteral("The private folder cannot be made."));
+    QString error;
+    const QString copy = makePrivateCopy(argument(request, 0).bstr(), document->folder, error);
+    if (!copy.isEmpty())
+        document->document = m_kit.load(copy, error);
+    if (!document->document) {
+        QDir(document->folder).removeRecursively();
+        return exception(QStringLiteral("Word was unable to open the document: %1").arg(error));
+    }
+    const int generation = document->generation;
+    application.document = std::move(document);
+    return newObject(Kind::Document, applicationId, generation);
+}
+
+PdfPages* WordObjectModel::pages(OpenDocument& document, QString& error) {
+    if (document.pages)
+        return document.pages.get();
+    const QString pdfPath = document.folder + QStringLiteral("/pages.pdf");
+    if (!m_kit.exportPdf(*document.document, pdfPath, error))
+        return nullptr;
+    document.pages = PdfPages::open(pdfPath, error);
+    if (document.pages && document.pages->count() < 1) {
+        document.pages.reset();
+        error = QStringLiteral("the document has no pages");
+    }
+    return document.pages.get();
+}
+
+wire::Reply WordObjectModel::goTo(const Object& object, const wire::Request& request) {
+    if (request.args.size() > 4)
+        return failure(DISP_E_BADPARAMCOUNT);
+    for (size_t numeric = 0; numeric <= 2; ++numeric)
+        if (!numericOrMissing(request, numeric))
+            return failure(DISP_E_TYPEMISMATCH);
+    if (isPresent(request, 3) && argument(request, 3).vt() != VT_BSTR)
+        return failure(DISP_E_TYPEMISMATCH);
+    if (!isPresent(request, 0) || *argument(request, 0).toI4() != wdGoToPage)
+        return exception(QStringLiteral("Only pages can be gone to."));
+    // Pages are served whole from the exported PDF, so moving the insertion point changes
+    // nothing; the range Word would return is all the caller gets.
+    return newObject(Kind::Range, object.applicationId, object.documentGeneration);
+}
+
+wire::Reply WordObjectModel::pageItem(const Object& object, Application& application,
+                                      const wire::Request& request) {
+    if (request.args.size() != 1)
+        return failure(DISP_E_BADPARAMCOUNT);
+    const std::optional<std::int32_t> index = argument(request, 0).toI4();
+    if (!index)
+        return failure(DISP_E_TYPEMISMATCH);
+    QString error;
+    PdfPages* pdf = pages(*application.document, error);
+    if (pdf == nullptr)
+        return exception(error);
+    if (*index < 1 || *index > pdf->count())
+        return exception(QStringLiteral("The requested member of the collection does not exist."));
+    return newObject(Kind::Page, object.applicationId, object.documentGeneration, *index);
+}
+
+wire::Reply WordObjectModel::pageBits(const Object& object, Application& application) {
+    QString error;
+    PdfPages* pdf = pages(*application.document, error);
+    if (pdf == nullptr)
+        return exception(error);
+    const QByteArray bytes = pdf->singlePage(object.page, error);
+    if (bytes.isEmpty())
+        return exception(error);
+    return value(Variant::fromBytes(bytes));
+}
+
+} // namespace office::server
