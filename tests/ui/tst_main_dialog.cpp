@@ -1,0 +1,369 @@
+#include "CAboutDlg.h"
+#include "CTessalyDlg.h"
+#include "ControlIds.h"
+#include "PromptScript.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QString kAlreadyListed = QStringLiteral("文件已在列表中");
+const QString kNotWord = QStringLiteral("文件必须是doc或docx");
+const QString kDeleted = QStringLiteral("删除成功");
+
+QTableWidget* fileList(const CTessalyDlg& dialog) {
+    return static_cast<QTableWidget*>(dialog.control(IDC_FILE_LIST));
+}
+
+QStringList column(const CTessalyDlg& dialog, int col) {
+    QStringList texts;
+    const QTableWidget* list = fileList(dialog);
+    for (int row = 0; row < list->rowCount(); ++row)
+        texts << list->item(row, col)->text();
+    return texts;
+}
+
+// Fills the list through drops, so the rows end up in the reverse of the given order.
+void addRows(CTessalyDlg& dialog, const QStringList& paths) {
+    PromptScript quiet;
+    dialog.OnDropFiles(paths);
+    QVERIFY(quiet.shown().isEmpty());
+}
+
+// Runs a command that should open the About box modally, closes the box once it is up and
+// returns its caption (empty when no About box came up).
+QString captionOfAboutBoxOpenedBy(const std::function<void()>& command) {
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+            caption = about->windowTitle();
+            about->close();
+        }
+    });
+    command();
+    return caption;
+}
+
+} // namespace
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void freshStartHasTheDefaults();
+    void outputFolderIsTheWholeCurrentDirectory();
+    void addingThroughTheFileDialog_data();
+    void addingThroughTheFileDialog();
+    void dropping_data();
+    void dropping();
+    void dropEventTakesLocalFilesOnly();
+    void dropsAreIgnoredWhileAddIsDisabled();
+    void removing_data();
+    void removing();
+    void clearing_data();
+    void clearing();
+    void messagesAreCaptionedWithTheApplicationName();
+    void enterAwayFromAButtonEndsTheDialog();
+    void enterOnAFocusedButtonClicksIt();
+    void aboutOpensFromTheButtonAndTheMenuCommand();
+};
+
+void MainDialogTest::freshStartHasTheDefaults() {
+    CTessalyDlg dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tessaly V8.2"));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    const auto* format = static_cast<QComboBox*>(dialog.control(IDC_IMAGE_FORMAT));
+    QStringList formats;
+    for (int i = 0; i < format->count(); ++i)
+        formats << format->itemText(i);
+    QCOMPARE(formats, (QStringList{"bmp", "jpg", "png"}));
+    QCOMPARE(format->currentText(), QStringLiteral("jpg"));
+
+    QVERIFY(!static_cast<QRadioButton*>(dialog.control(IDC_SIZE_LARGE))->isChecked());
+    QVERIFY(static_cast<QRadioButton*>(dialog.control(IDC_SIZE_MEDIUM))->isChecked());
+    QVERIFY(!static_cast<QRadioButton*>(dialog.control(IDC_SIZE_SMALL))->isChecked());
+
+    const auto* outputDir = static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR));
+    QCOMPARE(outputDir->text(), QDir::currentPath());
+    QVERIFY(outputDir->isReadOnly());
+
+    const QTableWidget* list = fileList(dialog);
+    QCOMPARE(list->rowCount(), 0);
+    QCOMPARE(list->columnCount(), 2);
+    QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("文件路径"));
+    QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("转换状态"));
+    QCOMPARE(list->columnWidth(0), 340);
+    QCOMPARE(list->columnWidth(1), 105);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    const QList<int> buttonIds{IDCANCEL,          IDC_ADD_FILE, IDC_REMOVE_FILE, IDC_CLEAR_LIST,
+                               IDC_START_CONVERT, IDC_ABOUT,    IDC_CHOOSE_DIR,  IDC_OPEN_DIR};
+    for (int id : buttonIds)
+        QVERIFY2(qobject_cast<CTransParentButton*>(dialog.control(id)),
+                 qPrintable(QString::number(id)));
+    QVERIFY(dialog.control(IDOK)->isHidden());
+}
+
+// A directory far longer than the old 260-character limit must still reach the field whole.
+void MainDialogTest::outputFolderIsTheWholeCurrentDirectory() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QString deep = root.path();
+    while (deep.size() < 400)
+        deep += QStringLiteral("/a-rather-long-folder-name-for-testing");
+    QVERIFY(QDir().mkpath(deep));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(deep));
+    CTessalyDlg dialog;
+    QDir::setCurrent(previous);
+    QCOMPARE(static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->text(), deep);
+}
+
+void MainDialogTest::addingThroughTheFileDialog_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("new document goes on top")
+        << QStringList{"/d/a.doc"} << "/d/b.docx" << QStringList{"/d/b.docx", "/d/a.doc"}
+        << QStringList{};
+    QTest::newRow("listed path is refused")
+        << QStringList{"/d/a.doc", "/d/b.doc"} << "/d/a.doc" << QStringList{"/d/b.doc", "/d/a.doc"}
+        << QStringList{kAlreadyListed};
+    QTest::newRow("other letter case is another path")
+        << QStringList{"/d/a.doc"} << "/d/A.doc" << QStringList{"/d/A.doc", "/d/a.doc"}
+        << QStringList{};
+    QTest::newRow("upper-case extension is added")
+        << QStringList{} << "/d/REPORT.DOCX" << QStringList{"/d/REPORT.DOCX"} << QStringList{};
+    QTest::newRow("cancel changes nothing")
+        << QStringList{"/d/a.doc"} << "" << QStringList{"/d/a.doc"} << QStringList{};
+}
+
+void MainDialogTest::addingThroughTheFileDialog() {
+    QFETCH(QStringList, existing);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, messages);
+
+    CTessalyDlg dialog;
+    addRows(dialog, existing);
+    PromptScript script;
+    script.chooseNext(chosen);
+    dialog.OnAddFile();
+
+    QCOMPARE(script.shown().first().kind, PromptKind::OpenFile);
+    QCOMPARE(script.shown().first().text, QStringLiteral("文件(*.doc;*.docx) (*doc *docx)"));
+    QCOMPARE(script.shownTexts().mid(1), messages);
+    QCOMPARE(column(dialog, 0), rows);
+    for (const QString& state : column(dialog, 1))
+        QCOMPARE(state, QStringLiteral("待处理"));
+}
+
+void MainDialogTest::dropping_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("new documents land on top in reverse order")
+        << QStringList{"/d/old.doc"} << QStringList{"/d/A.doc", "/d/B.docx", "/d/C.doc"}
+        << QStringList{"/d/C.doc", "/d/B.docx", "/d/A.doc", "/d/old.doc"} << QStringList{};
+    QTest::newRow("a listed document stops the drop")
+        << QStringList{"/d/B.doc"} << QStringList{"/d/A.doc", "/d/B.doc", "/d/C.doc"}
+        << QStringList{"/d/A.doc", "/d/B.doc"} << QStringList{kAlreadyListed};
+    QTest::newRow("a repeat within the drop stops it")
+        << QStringList{} << QStringList{"/d/A.doc", "/d/A.doc", "/d/C.doc"}
+        << QStringList{"/d/A.doc"} << QStringList{kAlreadyListed};
+    QTest::newRow("extension in any letter case is a Word document")
+        << QStringList{} << QStringList{"/d/REPORT.DOCX", "/d/old.Doc"}
+        << QStringList{"/d/old.Doc", "/d/REPORT.DOCX"} << QStringList{};
+    QTest::newRow("duplicate check keeps letter case")
+        << QStringList{"/d/a.doc"} << QStringList{"/d/A.doc"} << QStringList{"/d/A.doc", "/d/a.doc"}
+        << QStringList{};
+    QTest::newRow("ending in doc without a dot is enough")
+        << QStringList{} << QStringList{"/d/mydoc"} << QStringList{"/d/mydoc"} << QStringList{};
+    QTest::newRow("each non-document is refused and the next one handled")
+        << QStringList{} << QStringList{"/d/folder", "/d/notes.txt", "/d/a.doc.pdf", "/d/A.doc"}
+        << QStringList{"/d/A.doc"} << QStringList{kNotWord, kNotWord, kNotWord};
+}
+
+void MainDialogTest::dropping() {
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, messages);
+
+    CTessalyDlg dialog;
+    addRows(dialog, existing);
+    PromptScript script;
+    dialog.OnDropFiles(dropped);
+
+    QCOMPARE(script.shownTexts(), messages);
+    QCOMPARE(column(dialog, 0), rows);
+}
+
+// What a file manager drops is a URI list; only local files are documents to convert.
+void MainDialogTest::dropEventTakesLocalFilesOnly() {
+    CTessalyDlg dialog;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/d/A.doc"), QUrl("https://example.org/B.doc"),
+                  QUrl::fromLocalFile("/d/folder with space/C.docx")});
+    PromptScript script;
+    const QPoint inside(10, 10);
+    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+
+    QCOMPARE(column(dialog, 0), (QStringList{"/d/folder with space/C.docx", "/d/A.doc"}));
+    QVERIFY(script.shown().isEmpty());
+}
+
+void MainDialogTest::dropsAreIgnoredWhileAddIsDisabled() {
+    CTessalyDlg dialog;
+    dialog.control(IDC_ADD_FILE)->setEnabled(false);
+    PromptScript script;
+    dialog.OnDropFiles({"/d/A.doc", "/d/notes.txt"});
+    QCOMPARE(fileList(dialog)->rowCount(), 0);
+    QVERIFY(script.shown().isEmpty());
+}
+
+void MainDialogTest::removing_data() {
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString ask = QStringLiteral("确定删除吗");
+    QTest::newRow("only the topmost of several selected rows goes")
+        << QList<int>{2, 1} << QList<bool>{true} << QStringList{"/d/C.doc", "/d/A.doc"}
+        << QStringList{ask, kDeleted};
+    QTest::newRow("cancel keeps the row")
+        << QList<int>{0} << QList<bool>{false} << QStringList{"/d/C.doc", "/d/B.doc", "/d/A.doc"}
+        << QStringList{ask};
+    QTest::newRow("nothing selected")
+        << QList<int>{} << QList<bool>{} << QStringList{"/d/C.doc", "/d/B.doc", "/d/A.doc"}
+        << QStringList{QStringLiteral("请选择一项")};
+}
+
+void MainDialogTest::removing() {
+    QFETCH(QList<int>, selected);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, messages);
+
+    CTessalyDlg dialog;
+    addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc"});
+    QTableWidget* list = fileList(dialog);
+    for (int row : selected)
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    PromptScript script;
+    for (bool answer : answers)
+        script.confirmNext(answer);
+    dialog.OnRemoveFile();
+
+    QCOMPARE(script.shownTexts(), messages);
+    QVERIFY(script.allAnswersUsed());
+    QCOMPARE(column(dialog, 0), rows);
+}
+
+void MainDialogTest::clearing_data() {
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString ask = QStringLiteral("确定清空列表吗");
+    QTest::newRow("confirmed") << QStringList{"/d/A.doc", "/d/B.doc"} << QList<bool>{true} << 0
+                               << QStringList{ask, kDeleted};
+    QTest::newRow("cancelled") << QStringList{"/d/A.doc", "/d/B.doc"} << QList<bool>{false} << 2
+                               << QStringList{ask};
+    QTest::newRow("empty list") << QStringList{} << QList<bool>{} << 0
+                                << QStringList{QStringLiteral("无可清理文件")};
+}
+
+void MainDialogTest::clearing() {
+    QFETCH(QStringList, existing);
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, rowsLeft);
+    QFETCH(QStringList, messages);
+
+    CTessalyDlg dialog;
+    addRows(dialog, existing);
+    PromptScript script;
+    for (bool answer : answers)
+        script.confirmNext(answer);
+    dialog.OnClearList();
+
+    QCOMPARE(script.shownTexts(), messages);
+    QVERIFY(script.allAnswersUsed());
+    QCOMPARE(fileList(dialog)->rowCount(), rowsLeft);
+}
+
+void MainDialogTest::messagesAreCaptionedWithTheApplicationName() {
+    const QString previous = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("renamed-tool"));
+    CTessalyDlg dialog;
+    PromptScript script;
+    dialog.OnClearList();
+    QCoreApplication::setApplicationName(previous);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().kind, PromptKind::Information);
+    QCOMPARE(script.shown().first().caption, QStringLiteral("renamed-tool"));
+}
+
+void MainDialogTest::enterAwayFromAButtonEndsTheDialog() {
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget* list = fileList(dialog);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void MainDialogTest::enterOnAFocusedButtonClicksIt() {
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget* add = dialog.control(IDC_ADD_FILE);
+    add->setFocus();
+    PromptScript script;
+    script.chooseNext(QString());
+    QTest::keyClick(add, Qt::Key_Return);
+    QVERIFY(script.allAnswersUsed());
+    QVERIFY(dialog.isVisible());
+}
+
+void MainDialogTest::aboutOpensFromTheButtonAndTheMenuCommand() {
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString about = QStringLiteral("关于 Tessaly");
+    QCOMPARE(captionOfAboutBoxOpenedBy(
+                 [&] { static_cast<QPushButton*>(dialog.control(IDC_ABOUT))->click(); }),
+             about);
+    QCOMPARE(captionOfAboutBoxOpenedBy([&] { dialog.OnSysCommand(IDM_ABOUTBOX); }), about);
+}
+
+QTEST_MAIN(MainDialogTest)
+#include "tst_main_dialog.moc"
