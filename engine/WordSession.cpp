@@ -129,6 +129,8 @@ bool CWordSession::ConvertDocument(const QString& documentPath, const QString& o
             }
             if (!exportPage(page, window, pages, size, outputPrefix, outputSuffix))
                 everyPageWritten = false;
+            if (m_pageObserver)
+                m_pageObserver(page, count);
         }
     } catch (const std::exception&) {
         // A failed Word call (or memory running out) ends this document where it stands; the

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 // The engine's link to Word ("Word.Application"): it starts Word, opens one document read-only,
 // walks its pages and writes one picture per page, then closes the document and quits Word.
@@ -34,6 +35,11 @@ public:
     // of StartWord. Safe to call any number of times; when nothing is held it makes no call.
     void CloseAndQuit();
 
+    // Told after each page of a document, written or not: the page number and the page count.
+    void setPageObserver(std::function<void(std::int32_t page, std::int32_t count)> observer) {
+        m_pageObserver = std::move(observer);
+    }
+
     bool holdsNothing() const { return !m_app && !m_documents && !m_document && !m_selection; }
 
 private:
@@ -49,5 +55,6 @@ private:
 
     IConversionNotifier& m_notifier;
     const std::atomic<bool>* m_stopRequested;
+    std::function<void(std::int32_t, std::int32_t)> m_pageObserver;
     int m_comInitializations = 0;
 };

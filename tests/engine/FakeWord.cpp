@@ -53,6 +53,10 @@ public:
                 excepInfo->description = QStringLiteral("scripted failure");
             return DISP_E_EXCEPTION;
         }
+        if (m_name == QLatin1String("Documents") && dispId == 19 && !argsLastFirst.empty() &&
+            !script.failOpenFor.isEmpty() &&
+            argsLastFirst.back().deref().bstr() == script.failOpenFor)
+            return DISP_E_EXCEPTION;
         return answer(dispId, result);
     }
 

@@ -29,6 +29,8 @@ struct FakeWordScript {
     QString failObject;
     automation::DISPID failDispId = -1;
     int failOnPage = 0;
+    // Documents.Open fails for this path.
+    QString failOpenFor;
 };
 
 struct FakeWordState {

@@ -1,0 +1,6 @@
+#include "ConversionRequest.h"
+
+QStringList g_jobFiles;
+QString g_imageFormat;
+std::int32_t g_imageSize = 0;
+QString g_outputDir;

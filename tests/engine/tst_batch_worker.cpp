@@ -1,0 +1,202 @@
+#include "ConversionRequest.h"
+#include "ConvertProgress.h"
+#include "ConvertThread.h"
+#include "DocumentOutput.h"
+#include "EngineMessages.h"
+#include "FakeWord.h"
+#include "RecordingNotifier.h"
+#include "automation/ComApartment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Receives the worker's notices as the main window would.
+class NoticeRecorder : public QObject {
+public:
+    QList<QPair<qint64, qint64>> notices;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != WM_CONVERT_PROGRESS)
+            return QObject::event(event);
+        const auto* progress = static_cast<ConvertProgressEvent*>(event);
+        notices.append({progress->wParam(), progress->lParam()});
+        return true;
+    }
+};
+
+using Notices = QList<QPair<qint64, qint64>>;
+
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Throws something that is no std::exception, as a broken notifier might.
+class ThrowingNotifier : public IConversionNotifier {
+public:
+    void showMessage(const QString&) override { throw 42; }
+};
+
+} // namespace
+
+class BatchWorkerTest : public QObject {
+    Q_OBJECT
+private:
+    std::shared_ptr<FakeWordState> word;
+    RecordingNotifier notifier;
+    NoticeRecorder window;
+    std::unique_ptr<QTemporaryDir> root;
+    QString out;
+    int batchEndedCalls = 0;
+    bool endNoticeBeforeBatchEnded = false;
+    std::uint32_t exitCode = 1;
+
+    Notices runBatch(const QStringList& documents, IConversionNotifier* withNotifier = nullptr,
+                     const std::atomic<bool>* stop = nullptr) {
+        g_jobFiles = documents;
+        ConvertThreadContext context;
+        context.mainWindow = &window;
+        context.notifier = withNotifier ? withNotifier : &notifier;
+        context.stopRequested = stop;
+        context.batchEnded = [this] {
+            ++batchEndedCalls;
+            // What the batch kept is released before the end notice goes out.
+            QCoreApplication::sendPostedEvents(&window);
+            endNoticeBeforeBatchEnded = window.notices.contains({-1, 0});
+        };
+        window.notices.clear();
+        endNoticeBeforeBatchEnded = false;
+        exitCode = ConvertThreadProc(&context);
+        QCoreApplication::sendPostedEvents(&window);
+        return window.notices;
+    }
+
+private slots:
+    void init() {
+        word = std::make_shared<FakeWordState>();
+        word->script.pageCount = 2;
+        registerFakeWord(word);
+        notifier.messages.clear();
+        root = std::make_unique<QTemporaryDir>();
+        out = root->filePath("out");
+        QVERIFY(QDir().mkdir(out));
+        g_outputDir = out;
+        g_imageFormat = "png";
+        g_imageSize = 3;
+        batchEndedCalls = 0;
+        exitCode = 0;
+    }
+    void cleanup() {
+        QCOMPARE(exitCode, 0u);
+        QVERIFY(!endNoticeBeforeBatchEnded);
+        unregisterFakeWord();
+        QCOMPARE(automation::CoInitializeCount(), 0);
+    }
+
+    void baseNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("baseName");
+        QTest::newRow("doc") << "/docs/report.doc"
+                             << "report";
+        QTest::newRow("docx") << "/docs/report.docx"
+                              << "report";
+        QTest::newRow("first .doc counts") << "/docs/a.doc.old.docx"
+                                           << "a";
+        QTest::newRow(".doc in a folder") << "/Old.docs/report.docx"
+                                          << "report";
+        QTest::newRow("no folder") << "report.docx"
+                                   << "report";
+        QTest::newRow("upper case") << "/docs/REPORT.DOCX"
+                                    << "REPORT";
+        QTest::newRow("mixed case") << "/docs/Report.Doc"
+                                    << "Report";
+        QTest::newRow("no extension") << "/docs/readme"
+                                      << "";
+        QTest::newRow("dots only") << "/docs/...docx"
+                                   << "";
+        QTest::newRow("one dot") << "/docs/..docx"
+                                 << "";
+        QTest::newRow("chinese") << "/文档/年度报告.docx"
+                                 << "年度报告";
+    }
+    void baseNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, baseName);
+        QCOMPARE(documentBaseName(path), baseName);
+    }
+
+    void noticesComeInOrderWithTheirOutcomes() {
+        word->script.failOpenFor = "/docs/b.docx";
+        const Notices notices = runBatch({"/docs/a.docx", "/docs/b.docx", "/docs/c.doc"});
+        QCOMPARE(notices, (Notices{{0, 0}, {1, 1}, {2, 0}, {-1, 0}}));
+        QCOMPARE(filesUnder(out), (QStringList{"a/1.png", "a/2.png", "c/1.png", "c/2.png"}));
+        QCOMPARE(batchEndedCalls, 1);
+        QCOMPARE(word->applicationsCreated, 3);
+    }
+
+    void anEmptyBatchPostsOnlyTheEndNotice() {
+        QCOMPARE(runBatch({}), (Notices{{-1, 0}}));
+        QVERIFY(QDir(out).isEmpty());
+        QVERIFY(word->calls.empty());
+        QCOMPARE(batchEndedCalls, 1);
+    }
+
+    void documentsSharingABaseNameShareAFolder() {
+        word->script.pageCount = 1;
+        QCOMPARE(runBatch({"/one/x.docx", "/two/x.doc"}), (Notices{{0, 0}, {1, 0}, {-1, 0}}));
+        QCOMPARE(filesUnder(out), QStringList{"x/1.png"});
+    }
+
+    void upperCaseExtensionsGetFoldersOfTheirOwn() {
+        QCOMPARE(runBatch({"/docs/REPORT.DOCX", "/docs/Notes.DOC"}),
+                 (Notices{{0, 0}, {1, 0}, {-1, 0}}));
+        QCOMPARE(filesUnder(out),
+                 (QStringList{"Notes/1.png", "Notes/2.png", "REPORT/1.png", "REPORT/2.png"}));
+    }
+
+    void aDotsOnlyNameStaysInsideTheOutputFolder() {
+        QCOMPARE(runBatch({"/docs/...docx", "/docs/..docx"}), (Notices{{0, 0}, {1, 0}, {-1, 0}}));
+        QCOMPARE(filesUnder(out), (QStringList{"1.png", "2.png"}));
+        QCOMPARE(filesUnder(root->path()), (QStringList{"out/1.png", "out/2.png"}));
+    }
+
+    void aMissingOutputFolderFailsEveryPageAndTheBatchEnds() {
+        g_outputDir = root->filePath("missing/deeper");
+        QCOMPARE(runBatch({"/docs/a.docx", "/docs/b.docx"}), (Notices{{0, 1}, {1, 1}, {-1, 0}}));
+        QCOMPARE(notifier.messages, QStringList(4, engine_messages::cannotSavePicture()));
+        QVERIFY(filesUnder(root->path()).isEmpty());
+    }
+
+    void anExceptionOutOfADocumentFailsThatDocumentOnly() {
+        g_imageFormat = "xyz"; // every save fails and the notifier throws
+        ThrowingNotifier throwing;
+        QCOMPARE(runBatch({"/docs/a.docx", "/docs/b.docx"}, &throwing),
+                 (Notices{{0, 1}, {1, 1}, {-1, 0}}));
+        QCOMPARE(word->applicationsCreated, 2);
+    }
+
+    void aStopRequestEndsTheBatchAfterThePictureBeingWritten() {
+        std::atomic<bool> stop{false};
+        word->script.pageBits = [&](int page) {
+            if (page == 1)
+                stop = true;
+            return automation::Variant();
+        };
+        const Notices notices = runBatch({"/docs/a.docx", "/docs/b.docx"}, nullptr, &stop);
+        QCOMPARE(notices, (Notices{{0, 1}, {-1, 0}}));
+        QCOMPARE(filesUnder(out), QStringList{"a/1.png"});
+        QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
+    }
+};
+
+QTEST_MAIN(BatchWorkerTest)
+#include "tst_batch_worker.moc"
