@@ -1,0 +1,149 @@
+#include "DocxFixtures.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+namespace fixtures {
+
+QByteArray zip(const QList<ZipEntry>& entries) {
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    const QByteArray path = QFile::encodeName(file.fileName());
+    int error = 0;
+    zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr)
+        return {};
+    for (const ZipEntry& entry : entries) {
+        // libzip reads the bytes when the archive is closed; `entries` outlives that.
+        zip_source_t* source =
+            zip_source_buffer(archive, entry.data.constData(), entry.data.size(), 0);
+        const zip_int64_t index =
+            zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return {};
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return {};
+    }
+    QFile written(file.fileName());
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+namespace {
+
+const QString wordNamespaces = QStringLiteral(
+    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+    R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+    R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+    R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")");
+
+const QString portraitSection = QStringLiteral(
+    R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+    R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/></w:sectPr>)");
+
+QString paragraph(const QString& text) {
+    return QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(text);
+}
+
+} // namespace
+
+QByteArray docx(const QString& bodyXml, const QString& relationshipsXml) {
+    const QByteArray contentTypes =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+        R"(</Types>)";
+    const QByteArray packageRelationships =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+        R"(</Relationships>)";
+    const QByteArray documentRelationships =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+        relationshipsXml.toUtf8() + "</Relationships>";
+    const QByteArray document =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:document %1><w:body>%2</w:body></w:document>)")
+            .arg(wordNamespaces, bodyXml)
+            .toUtf8();
+    return zip({{QStringLiteral("[Content_Types].xml"), contentTypes},
+                {QStringLiteral("_rels/.rels"), packageRelationships},
+                {QStringLiteral("word/_rels/document.xml.rels"), documentRelationships},
+                {QStringLiteral("word/document.xml"), document}});
+}
+
+QByteArray portraitPages(int pages) {
+    QString body;
+    for (int page = 1; page <= pages; ++page) {
+        body += paragraph(QStringLiteral("Page %1").arg(page));
+        if (page < pages)
+            body += QStringLiteral(R"(<w:p><w:r><w:br w:type="page"/></w:r></w:p>)");
+    }
+    return docx(body + portraitSection);
+}
+
+QByteArray landscapeThenPortrait() {
+    // A section ends with the paragraph whose properties hold its w:sectPr.
+    const QString landscapeSection = QStringLiteral(
+        R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/>)"
+        R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/>)"
+        R"(</w:sectPr></w:pPr><w:r><w:t>Wide first page</w:t></w:r></w:p>)");
+    return docx(landscapeSection + paragraph(QStringLiteral("Tall second page")) + portraitSection);
+}
+
+QByteArray linkedPicture(const QString& url) {
+    const QString drawing = QStringLiteral(
+        R"(<w:p><w:r><w:drawing><wp:inline><wp:extent cx="952500" cy="952500"/>)"
+        R"(<wp:docPr id="1" name="Linked"/><a:graphic><a:graphicData )"
+        R"(uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>)"
+        R"(<pic:nvPicPr><pic:cNvPr id="1" name="x.png"/><pic:cNvPicPr/></pic:nvPicPr>)"
+        R"(<pic:blipFill><a:blip r:link="rId9"/><a:stretch><a:fillRect/></a:stretch>)"
+        R"(</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="952500" )"
+        R"(cy="952500"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic>)"
+        R"(</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)");
+    const QString relationship =
+        QStringLiteral(R"(<Relationship Id="rId9" )"
+                       R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+                       R"(relationships/image" Target="%1" TargetMode="External"/>)")
+            .arg(url);
+    return docx(paragraph(QStringLiteral("A linked picture:")) + drawing + portraitSection,
+                relationship);
+}
+
+QByteArray passwordProtected() {
+    const QByteArray manifest =
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">)"
+        R"(<manifest:file-entry manifest:full-path="/" manifest:version="1.2" manifest:media-type="application/vnd.oasis.opendocument.text"/>)"
+        R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml" manifest:size="4096">)"
+        R"(<manifest:encryption-data manifest:checksum-type="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0#sha256-1k" manifest:checksum="AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=">)"
+        R"(<manifest:algorithm manifest:algorithm-name="http://www.w3.org/2001/04/xmlenc#aes256-cbc" manifest:initialisation-vector="AAAAAAAAAAAAAAAAAAAAAA=="/>)"
+        R"(<manifest:start-key-generation manifest:start-key-generation-name="http://www.w3.org/2000/09/xmldsig#sha256" manifest:key-size="32"/>)"
+        R"(<manifest:key-derivation manifest:key-derivation-name="PBKDF2" manifest:key-size="32" manifest:iteration-count="1000" manifest:salt="AAAAAAAAAAAAAAAAAAAAAA=="/>)"
+        R"(</manifest:encryption-data></manifest:file-entry></manifest:manifest>)";
+    QByteArray sealed(1024, '\0');
+    for (int i = 0; i < sealed.size(); ++i)
+        sealed[i] = static_cast<char>((i * 131 + 7) & 0xff);
+    return zip({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
+                {QStringLiteral("content.xml"), sealed},
+                {QStringLiteral("META-INF/manifest.xml"), manifest}});
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace fixtures

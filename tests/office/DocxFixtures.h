@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Small Word documents that the tests make themselves: the least XML Word and LibreOffice accept.
+namespace fixtures {
+
+struct ZipEntry {
+    QString name;
+    QByteArray data;
+};
+
+// A zip archive of `entries`, stored in order; empty when it cannot be made.
+QByteArray zip(const QList<ZipEntry>& entries);
+
+// A .docx whose body holds `bodyXml` (paragraphs and a closing w:sectPr) and whose document
+// relationships add `relationshipsXml`.
+QByteArray docx(const QString& bodyXml, const QString& relationshipsXml = {});
+
+// Portrait A4 text of `pages` pages, split by page breaks.
+QByteArray portraitPages(int pages);
+// A landscape first section of one page, then a portrait section of one page.
+QByteArray landscapeThenPortrait();
+// One page showing a picture that is only linked, at `url`.
+QByteArray linkedPicture(const QString& url);
+// A document that wants a password: an encrypted OpenDocument package.
+QByteArray passwordProtected();
+
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+} // namespace fixtures
