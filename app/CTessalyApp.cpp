@@ -5,12 +5,21 @@
 #include "SingleInstance.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 CTessalyApp::CTessalyApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Message boxes are captioned with the program file's name without its extension, whatever
     // the file has been renamed to.
     if (argc > 0)
         setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
+
+    // The window speaks Chinese whatever the desktop's language, so the buttons of message
+    // boxes and the file dialog must too. Without the translation they stay in English.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 bool CTessalyApp::InitInstance() {

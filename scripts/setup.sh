@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins
+    qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins qt6-translations-l10n
     libreoffice-writer-nogui libreofficekit-dev libqpdf-dev libzip-dev
     fonts-noto-cjk fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
     xvfb xauth
