@@ -338,7 +338,8 @@ void CTessalyDlg::OnClearList() {
     DialogPrompter::information(this, kDeleted);
 }
 
-// The batch commands are filled in with the conversion control.
+// Start, Choose folder and Open folder belong to the conversion control; until it is in place
+// they do nothing.
 void CTessalyDlg::OnStartConvert() {}
 
 void CTessalyDlg::OnChooseFolder() {}
