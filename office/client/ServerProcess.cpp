@@ -1,6 +1,7 @@
 #include "ServerProcess.h"
 
 #include "ServerExecutable.h"
+#include "WordDispIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,10 +27,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Word members that load, lay out or export the document.
+// Members that may load, lay out or export a document get the long time limit.
 bool isDocumentWork(DISPID dispId, std::uint16_t kind) {
+    namespace id = word_dispid;
     if (kind & DISPATCH_METHOD)
-        return dispId == 19 || dispId == 173 || dispId == 0;            // Open, GoTo, Pages.Item
-    return dispId == 107 || dispId == 2 || dispId == 8 || dispId == 19; // Orientation, Count, page
+        return dispId == id::DocumentsOpen || dispId == id::SelectionGoTo ||
+               dispId == id::PagesItem;
+    return dispId == id::PageSetupOrientation || dispId == id::PagesCount ||
+           dispId == id::PageEnhMetaFileBits || dispId == id::PanePages;
 }
 
 int millisecondsUntil(Clock::time_point deadline) {

@@ -7,32 +7,16 @@
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
 
+#include "WordDispIds.h"
+
 #include <QDir>
 
 namespace office::server {
 
 using namespace automation;
+namespace id = word_dispid;
 
 namespace {
-
-// Word's own members, by DISPID.
-constexpr DISPID dispActiveWindow = 4;
-constexpr DISPID dispSelectionOfApplication = 5;
-constexpr DISPID dispDocuments = 6;
-constexpr DISPID dispOpen = 19;
-constexpr DISPID dispCloseOrQuit = 1105;
-constexpr DISPID dispPageSetup = 1101;
-constexpr DISPID dispGoTo = 173;
-constexpr DISPID dispOrientation = 107;
-constexpr DISPID dispActivePane = 1;
-constexpr DISPID dispSelectionOfWindow = 4;
-constexpr DISPID dispPages = 19;
-constexpr DISPID dispCount = 2;
-constexpr DISPID dispItem = 0;
-constexpr DISPID dispEnhMetaFileBits = 8;
-
-constexpr std::int32_t wdGoToPage = 1;
-constexpr int openArgumentCount = 16;
 
 const QString source = QStringLiteral("Tessaly Office");
 
@@ -152,7 +136,7 @@ wire::Reply WordObjectModel::invoke(const wire::Request& request) {
 
 wire::Reply WordObjectModel::invokeOn(const Object& object, Application& application,
                                       const wire::Request& request) {
-    const DISPID id = request.dispId;
+    const DISPID member = request.dispId;
     const int generation = object.documentGeneration;
     const auto noDocument = [] {
         return exception(
@@ -160,15 +144,16 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
     };
     switch (object.kind) {
     case Kind::Application:
-        if (id == dispDocuments && isPlainGet(request))
+        if (member == id::ApplicationDocuments && isPlainGet(request))
             return newObject(Kind::Documents, object.applicationId, 0);
-        if ((id == dispSelectionOfApplication || id == dispActiveWindow) && isPlainGet(request)) {
+        if ((member == id::ApplicationSelection || member == id::ApplicationActiveWindow) &&
+            isPlainGet(request)) {
             if (!application.document)
                 return noDocument();
-            return newObject(id == dispActiveWindow ? Kind::Window : Kind::Selection,
+            return newObject(member == id::ApplicationActiveWindow ? Kind::Window : Kind::Selection,
                              object.applicationId, application.document->generation);
         }
-        if (id == dispCloseOrQuit && isMethod(request)) {
+        if (member == id::ApplicationQuit && isMethod(request)) {
             if (request.args.size() > 3)
                 return failure(DISP_E_BADPARAMCOUNT);
             closeDocument(application);
@@ -177,11 +162,11 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
         }
         break;
     case Kind::Documents:
-        if (id == dispOpen && isMethod(request))
+        if (member == id::DocumentsOpen && isMethod(request))
             return open(object.applicationId, application, request);
         break;
     case Kind::Document:
-        if (id == dispCloseOrQuit && isMethod(request)) {
+        if (member == id::DocumentClose && isMethod(request)) {
             if (request.args.size() > 3)
                 return failure(DISP_E_BADPARAMCOUNT);
             closeDocument(application);
@@ -189,13 +174,13 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
         }
         break;
     case Kind::Selection:
-        if (id == dispPageSetup && isPlainGet(request))
+        if (member == id::SelectionPageSetup && isPlainGet(request))
             return newObject(Kind::PageSetup, object.applicationId, generation);
-        if (id == dispGoTo && isMethod(request))
+        if (member == id::SelectionGoTo && isMethod(request))
             return goTo(object, request);
         break;
     case Kind::PageSetup:
-        if (id == dispOrientation && isPlainGet(request)) {
+        if (member == id::PageSetupOrientation && isPlainGet(request)) {
             QString error;
             PdfPages* pdf = pages(*application.document, error);
             if (pdf == nullptr)
@@ -204,28 +189,28 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
         }
         break;
     case Kind::Window:
-        if (id == dispActivePane && isPlainGet(request))
+        if (member == id::WindowActivePane && isPlainGet(request))
             return newObject(Kind::Pane, object.applicationId, generation);
-        if (id == dispSelectionOfWindow && isPlainGet(request))
+        if (member == id::WindowSelection && isPlainGet(request))
             return newObject(Kind::Selection, object.applicationId, generation);
         break;
     case Kind::Pane:
-        if (id == dispPages && isPlainGet(request))
+        if (member == id::PanePages && isPlainGet(request))
             return newObject(Kind::Pages, object.applicationId, generation);
         break;
     case Kind::Pages:
-        if (id == dispCount && isPlainGet(request)) {
+        if (member == id::PagesCount && isPlainGet(request)) {
             QString error;
             PdfPages* pdf = pages(*application.document, error);
             if (pdf == nullptr)
                 return exception(error);
             return value(Variant::fromI4(pdf->count()));
         }
-        if (id == dispItem && (isMethod(request) || isGet(request)))
+        if (member == id::PagesItem && (isMethod(request) || isGet(request)))
             return pageItem(object, application, request);
         break;
     case Kind::Page:
-        if (id == dispEnhMetaFileBits && isPlainGet(request))
+        if (member == id::PageEnhMetaFileBits && isPlainGet(request))
             return pageBits(object, application);
         break;
     case Kind::Range:
@@ -236,7 +221,7 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
 
 wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& application,
                                   const wire::Request& request) {
-    if (request.args.empty() || request.args.size() > openArgumentCount)
+    if (request.args.empty() || request.args.size() > id::DocumentsOpenArgumentCount)
         return failure(DISP_E_BADPARAMCOUNT);
     if (argument(request, 0).vt() != VT_BSTR)
         return failure(DISP_E_TYPEMISMATCH);
@@ -288,7 +273,7 @@ wire::Reply WordObjectModel::goTo(const Object& object, const wire::Request& req
             return failure(DISP_E_TYPEMISMATCH);
     if (isPresent(request, 3) && argument(request, 3).vt() != VT_BSTR)
         return failure(DISP_E_TYPEMISMATCH);
-    if (!isPresent(request, 0) || *argument(request, 0).toI4() != wdGoToPage)
+    if (!isPresent(request, 0) || *argument(request, 0).toI4() != id::wdGoToPage)
         return exception(QStringLiteral("Only pages can be gone to."));
     // Pages are served whole from the exported PDF, so moving the insertion point changes
     // nothing; the range Word would return is all the caller gets.
