@@ -9,7 +9,6 @@
 #include "automation/DispatchCall.h"
 #include "automation/ProgIdRegistry.h"
 
-#include <exception>
 #include <vector>
 
 using namespace automation;
@@ -132,9 +131,9 @@ bool CWordSession::ConvertDocument(const QString& documentPath, const QString& o
             if (m_pageObserver)
                 m_pageObserver(page, count);
         }
-    } catch (const std::exception&) {
-        // A failed Word call (or memory running out) ends this document where it stands; the
-        // pictures of the pages before it stay.
+    } catch (...) {
+        // A failed Word call, memory running out or anything else ends this document where it
+        // stands; the pictures of the pages before it stay, and Word is still quit below.
         everyPageWritten = false;
     }
     pages.Release();
