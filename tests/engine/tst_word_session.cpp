@@ -199,6 +199,18 @@ private slots:
         QCOMPARE(word->callNames(), expectedCalls(3));
     }
 
+    void anythingThrownEndsTheDocumentWithWordQuit() {
+        struct ThrowingNotifier : IConversionNotifier {
+            void showMessage(const QString&) override { throw 42; }
+        } throwing;
+        word->script.pageCount = 3;
+        CWordSession session(throwing);
+        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".xyz", 3));
+        QVERIFY(session.holdsNothing());
+        QCOMPARE(word->callNames(), expectedCalls(1));
+        QCOMPARE(word->liveObjects, 0);
+    }
+
     void aMissingFolderFailsEverySaveButEveryPageIsGoneThrough() {
         word->script.pageCount = 2;
         CWordSession session(notifier);
