@@ -1,6 +1,7 @@
 #include "CTessalyApp.h"
 
 #include "CTessalyDlg.h"
+#include "OfficeServer.h"
 #include "ProductInfo.h"
 #include "SingleInstance.h"
 
@@ -26,6 +27,9 @@ bool CTessalyApp::InitInstance() {
     SingleInstance instance(SingleInstance::serverPathFor(productInstanceName()));
     if (!instance.claim())
         return false;
+    // The batch worker creates "Word.Application" through automation; the office server
+    // answers to that name.
+    office::registerOfficeServer();
 
     CTessalyDlg dialog;
     connect(&instance, &SingleInstance::activationRequested, &dialog,

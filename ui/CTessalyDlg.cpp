@@ -1,15 +1,24 @@
 #include "CTessalyDlg.h"
 
+#include "BusyIndicator.h"
 #include "CAboutDlg.h"
 #include "ControlIds.h"
+#include "ConversionRequest.h"
+#include "ConvertProgress.h"
+#include "ConvertThread.h"
+#include "DialogFont.h"
 #include "DialogPrompter.h"
 #include "DialogUnits.h"
+#include "OfficeServer.h"
 #include "ProductInfo.h"
+#include "TessalyResources.h"
 #include "WordDocumentName.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,13 +30,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTimerEvent>
 #include <QUrl>
 
-// Resources of a static library must be registered by hand; this has to sit outside any
-// namespace.
-static void registerTessalyResources() {
-    Q_INIT_RESOURCE(tessaly);
-}
+#include <chrono>
 
 namespace {
 
@@ -35,19 +41,18 @@ const QString kPendingState = QStringLiteral("待处理");
 const QString kAlreadyListed = QStringLiteral("文件已在列表中");
 const QString kDeleted = QStringLiteral("删除成功");
 
+// Ending a batch waits for the picture being written; a big one takes a second or two.
+constexpr std::chrono::seconds kWorkerEndLimit{10};
+constexpr int kBusyTickIntervalMs = 1000;
+
+// Disabled together while a batch runs, in this order. The list, About and Exit stay usable.
+constexpr int kBatchControls[] = {
+    IDC_ADD_FILE, IDC_REMOVE_FILE,  IDC_CLEAR_LIST, IDC_START_CONVERT, IDC_CHOOSE_DIR,
+    IDC_OPEN_DIR, IDC_IMAGE_FORMAT, IDC_SIZE_LARGE, IDC_SIZE_MEDIUM,   IDC_SIZE_SMALL};
+
 QIcon loadProgramIcon() {
     registerTessalyResources();
     return QIcon(QStringLiteral(":/tessaly.png"));
-}
-
-// The template's font: a 9-point face that has the Chinese characters of every caption.
-QFont dialogFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPointSize(9);
-    font.setWeight(QFont::Normal);
-    return font;
 }
 
 void setControlId(QWidget* control, int id) {
@@ -76,8 +81,16 @@ CTessalyDlg::CTessalyDlg()
     setWindowTitle(QStringLiteral("Tessaly"));
     setFont(dialogFont());
     setAcceptDrops(true);
+    // Whatever the skin leaves unpainted shows the skin's own grey, not the style's.
+    QPalette flat = palette();
+    flat.setColor(QPalette::Window, busy_indicator::clearingColour());
+    setPalette(flat);
     createTemplateControls();
     OnInitDialog();
+}
+
+CTessalyDlg::~CTessalyDlg() {
+    endRunningBatch();
 }
 
 QWidget* CTessalyDlg::control(int id) const {
@@ -212,11 +225,34 @@ void CTessalyDlg::paintEvent(QPaintEvent*) {
     OnPaint(painter);
 }
 
-void CTessalyDlg::OnEraseBkgnd(QPainter& painter) {
-    painter.fillRect(rect(), QColor(233, 233, 233));
+// The skin is stretched over the whole client area, both sides scaled on their own. Only the
+// scaled copy is kept: the dialog cannot be resized, so it is made once.
+const QPixmap& CTessalyDlg::skinForCurrentSize() {
+    if (m_scaledSkin.size() != size()) {
+        registerTessalyResources();
+        const QImage skin(QStringLiteral(":/skin/main-background.png"));
+        m_scaledSkin = skin.isNull() ? QPixmap()
+                                     : QPixmap::fromImage(skin.scaled(size(), Qt::IgnoreAspectRatio,
+                                                                      Qt::SmoothTransformation));
+    }
+    return m_scaledSkin;
 }
 
-void CTessalyDlg::OnPaint(QPainter&) {}
+void CTessalyDlg::OnEraseBkgnd(QPainter& painter) {
+    const QPixmap& skin = skinForCurrentSize();
+    if (skin.isNull())
+        painter.fillRect(rect(), busy_indicator::clearingColour());
+    else
+        painter.drawPixmap(0, 0, skin);
+}
+
+void CTessalyDlg::OnPaint(QPainter& painter) {
+    const QPoint origin = busy_indicator::origin(size());
+    if (m_indicatorCleared)
+        painter.fillRect(busy_indicator::clearedArea(origin), busy_indicator::clearingColour());
+    if (m_drawnBusyStep > 0)
+        busy_indicator::paint(painter, origin, m_drawnBusyStep);
+}
 
 void CTessalyDlg::keyPressEvent(QKeyEvent* event) {
     // Enter away from a push button goes to the hidden default button, which ends the dialog;
@@ -338,18 +374,145 @@ void CTessalyDlg::OnClearList() {
     DialogPrompter::information(this, kDeleted);
 }
 
-// Start, Choose folder and Open folder belong to the conversion control; until it is in place
-// they do nothing.
-void CTessalyDlg::OnStartConvert() {}
+void CTessalyDlg::setBatchControlsEnabled(bool enabled) {
+    for (int id : kBatchControls)
+        control(id)->setEnabled(enabled);
+}
 
-void CTessalyDlg::OnChooseFolder() {}
+void CTessalyDlg::OnStartConvert() {
+    if (m_fileList.rowCount() == 0) {
+        DialogPrompter::information(this, QStringLiteral("无可转换的文件"));
+        return;
+    }
+    setBatchControlsEnabled(false);
+    m_batchRunning = true;
+    fillConversionRequest();
+    m_busyTimer.start(kBusyTickIntervalMs, this);
+    startWorker();
+}
 
-void CTessalyDlg::OnOpenFolder() {}
+void CTessalyDlg::fillConversionRequest() {
+    // The worker of the previous batch has posted its end notice but may not have returned yet;
+    // the request must not change under it.
+    if (m_worker)
+        m_worker->wait();
+
+    g_jobFiles.clear();
+    for (int row = 0; row < m_fileList.rowCount(); ++row) {
+        const QTableWidgetItem* item = m_fileList.item(row, 0);
+        g_jobFiles.append(item ? item->text() : QString());
+    }
+    const auto checked = [this](int id) {
+        return static_cast<QRadioButton*>(control(id))->isChecked();
+    };
+    g_imageSize = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
+    g_imageFormat = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
+    g_outputDir = static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->text();
+}
+
+void CTessalyDlg::startWorker() {
+    m_stopRequested = false;
+    m_worker.reset(QThread::create([this] {
+        ConvertThreadContext context;
+        context.mainWindow = this;
+        context.notifier = &m_notifier;
+        context.stopRequested = &m_stopRequested;
+        context.batchEnded = office::endThreadOfficeServer;
+        ConvertThreadProc(&context);
+    }));
+    m_worker->start(QThread::IdlePriority);
+}
+
+void CTessalyDlg::customEvent(QEvent* event) {
+    if (event->type() != WM_CONVERT_PROGRESS) {
+        QDialog::customEvent(event);
+        return;
+    }
+    const auto* progress = static_cast<const ConvertProgressEvent*>(event);
+    OnConvertProgress(progress->wParam(), progress->lParam());
+}
+
+void CTessalyDlg::OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam) {
+    if (wParam != kBatchEnded) {
+        // A document that could not be converted must not read as done.
+        if (wParam >= 0 && wParam < m_fileList.rowCount()) {
+            const QString state =
+                lParam == kDocumentConverted ? QStringLiteral("完成") : QStringLiteral("失败");
+            const int row = static_cast<int>(wParam);
+            if (QTableWidgetItem* item = m_fileList.item(row, 1))
+                item->setText(state);
+            else
+                m_fileList.setItem(row, 1, new QTableWidgetItem(state));
+        }
+        m_busyStep = 0;
+        return;
+    }
+    setBatchControlsEnabled(true);
+    m_busyTimer.stop();
+    m_batchRunning = false;
+    m_drawnBusyStep = 0;
+    m_indicatorCleared = true;
+    update(busy_indicator::clearedArea(busy_indicator::origin(size())));
+}
+
+void CTessalyDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_busyTimer.timerId())
+        OnTimer();
+    else
+        QDialog::timerEvent(event);
+}
+
+void CTessalyDlg::OnTimer() {
+    ++m_busyStep;
+    m_drawnBusyStep = m_busyStep;
+    if (m_busyStep >= busy_indicator::kSteps)
+        m_busyStep = 0;
+    m_indicatorCleared = false;
+    update(busy_indicator::clearedArea(busy_indicator::origin(size())));
+}
+
+void CTessalyDlg::OnChooseFolder() {
+    const QString folder = DialogPrompter::chooseFolder(this, QStringLiteral("请选择一个文件夹"));
+    if (!folder.isEmpty())
+        static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))
+            ->setText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+}
+
+void CTessalyDlg::OnOpenFolder() {
+    const QString folder = static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->text();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
 
 void CTessalyDlg::OnExit() {
-    QDialog::reject();
+    if (DialogPrompter::questionYesNo(this, QStringLiteral("您确定要退出吗 ?")))
+        QDialog::reject();
 }
 
 void CTessalyDlg::reject() {
     OnExit();
+}
+
+void CTessalyDlg::done(int result) {
+    endRunningBatch();
+    QDialog::done(result);
+}
+
+// The batch stops after the picture being written (pictures go through a save file, so none is
+// left half written), the office servers are killed so that a call waiting on one fails at
+// once, and the worker is waited for, so that nothing of the batch outlives the window.
+void CTessalyDlg::endRunningBatch() {
+    if (!m_worker)
+        return;
+    if (m_worker->isRunning()) {
+        m_stopRequested = true;
+        m_notifier.releaseWaitingWorker();
+        office::shutdownAllOfficeServers();
+    }
+    if (!m_worker->wait(QDeadlineTimer(kWorkerEndLimit))) {
+        // Only a worker stuck outside our reach gets here. Destroying a running thread would
+        // abort the program, so it is left to end with the process.
+        (void)m_worker.release();
+        return;
+    }
+    m_worker.reset();
 }

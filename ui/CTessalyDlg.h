@@ -1,11 +1,19 @@
 #pragma once
 
 #include "CTransParentButton.h"
+#include "WindowNotifier.h"
 
+#include <QBasicTimer>
 #include <QDialog>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QTableWidget>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 class QPainter;
 
@@ -15,8 +23,11 @@ class CTessalyDlg : public QDialog {
     Q_OBJECT
 public:
     CTessalyDlg();
+    // A batch still running is ended first, as when the dialog is closed.
+    ~CTessalyDlg() override;
 
     QWidget* control(int id) const;
+    bool batchRunning() const { return m_batchRunning; }
 
 public slots:
     void OnAddFile();
@@ -30,12 +41,19 @@ public slots:
     void OnChooseFolder();
     void OnOpenFolder();
     void OnExit();
+    void OnTimer();
+    void OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam);
 
     // Escape and the window's close box arrive here; they end where the Exit button does.
     void reject() override;
+    // Every way of ending the dialog passes here, the hidden default button included, so a
+    // running batch is always brought to an end before the program goes.
+    void done(int result) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void customEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -49,6 +67,11 @@ private:
     void OnInitDialog();
     int findRow(const QString& path) const;
     void insertDocumentRow(const QString& path);
+    void setBatchControlsEnabled(bool enabled);
+    void fillConversionRequest();
+    void startWorker();
+    void endRunningBatch();
+    const QPixmap& skinForCurrentSize();
 
     QIcon m_hIcon;
     QTableWidget m_fileList;
@@ -61,4 +84,16 @@ private:
     CTransParentButton m_btnOpenDir;
     CTransParentButton m_btnExit;
     int m_busyStep = 0;
+
+    QBasicTimer m_busyTimer;
+    // What the indicator's area shows now, so that any repaint draws it again: the step last
+    // drawn (0: none), or the clearing colour once a batch has ended.
+    int m_drawnBusyStep = 0;
+    bool m_indicatorCleared = false;
+    QPixmap m_scaledSkin;
+
+    bool m_batchRunning = false;
+    std::atomic<bool> m_stopRequested{false};
+    WindowNotifier m_notifier{this, m_stopRequested};
+    std::unique_ptr<QThread> m_worker;
 };

@@ -28,6 +28,21 @@ void DialogPrompter::information(QWidget* owner, const QString& text) {
     askPlainBox(owner, text, QMessageBox::Ok);
 }
 
+QMessageBox* DialogPrompter::warningWithoutWaiting(QWidget* owner, const QString& text,
+                                                   std::function<void()> dismissed) {
+    if (PromptScript* script = PromptScript::active()) {
+        script->record(PromptKind::Warning, text, caption());
+        dismissed();
+        return nullptr;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, caption(), text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box,
+                     [dismissed = std::move(dismissed)] { dismissed(); });
+    box->open();
+    return box;
+}
+
 bool DialogPrompter::questionOkCancel(QWidget* owner, const QString& text) {
     if (PromptScript* script = PromptScript::active()) {
         script->record(PromptKind::QuestionOkCancel, text, caption());

@@ -6,7 +6,14 @@
 #include <deque>
 #include <variant>
 
-enum class PromptKind { Information, QuestionOkCancel, QuestionYesNo, OpenFile, ChooseFolder };
+enum class PromptKind {
+    Information,
+    Warning,
+    QuestionOkCancel,
+    QuestionYesNo,
+    OpenFile,
+    ChooseFolder
+};
 
 struct ShownPrompt {
     PromptKind kind;

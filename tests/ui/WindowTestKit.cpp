@@ -1,0 +1,58 @@
+#include "WindowTestKit.h"
+
+#include "CTessalyDlg.h"
+#include "ControlIds.h"
+#include "PromptScript.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <algorithm>
+
+namespace window_test {
+
+QTableWidget* fileList(const CTessalyDlg& dialog) {
+    return static_cast<QTableWidget*>(dialog.control(IDC_FILE_LIST));
+}
+
+QStringList states(const CTessalyDlg& dialog) {
+    QStringList texts;
+    const QTableWidget* list = fileList(dialog);
+    for (int row = 0; row < list->rowCount(); ++row)
+        texts << (list->item(row, 1) ? list->item(row, 1)->text() : QString());
+    return texts;
+}
+
+void listDocuments(CTessalyDlg& dialog, const QStringList& topRowFirst) {
+    // Each new row goes to the top, so the last one dropped ends up first.
+    QStringList dropOrder = topRowFirst;
+    std::reverse(dropOrder.begin(), dropOrder.end());
+    PromptScript quiet;
+    dialog.OnDropFiles(dropOrder);
+}
+
+void setOutputFolder(CTessalyDlg& dialog, const QString& folder) {
+    static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->setText(folder);
+}
+
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (dialog.batchRunning() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return !dialog.batchRunning();
+}
+
+} // namespace window_test

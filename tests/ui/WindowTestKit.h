@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CTessalyDlg;
+class QTableWidget;
+
+// What the window tests do to the main dialog again and again.
+namespace window_test {
+
+QTableWidget* fileList(const CTessalyDlg& dialog);
+// Column 1 of every row, top row first.
+QStringList states(const CTessalyDlg& dialog);
+// Lists the documents so that they read from the top row down in the given order.
+void listDocuments(CTessalyDlg& dialog, const QStringList& topRowFirst);
+void setOutputFolder(CTessalyDlg& dialog, const QString& folder);
+// Every file under `folder`, as paths relative to it, sorted.
+QStringList filesUnder(const QString& folder);
+// Runs the event loop until the batch's end notice has been handled.
+bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs);
+
+} // namespace window_test

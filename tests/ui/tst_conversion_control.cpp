@@ -1,0 +1,417 @@
+// Running a batch from the window, with a scripted Word standing in for the office server.
+#include "BusyIndicator.h"
+#include "CTessalyDlg.h"
+#include "ControlIds.h"
+#include "ConversionRequest.h"
+#include "ConvertProgress.h"
+#include "FakeWord.h"
+#include "PromptScript.h"
+#include "WindowTestKit.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+using namespace window_test;
+
+namespace {
+
+const QString kConverted = QStringLiteral("完成");
+const QString kFailed = QStringLiteral("失败");
+const QString kPending = QStringLiteral("待处理");
+const QString kAskExit = QStringLiteral("您确定要退出吗 ?");
+constexpr int kBatchTimeoutMs = 60000;
+
+const QList<int> kBatchControls{
+    IDC_ADD_FILE, IDC_REMOVE_FILE,  IDC_CLEAR_LIST, IDC_START_CONVERT, IDC_CHOOSE_DIR,
+    IDC_OPEN_DIR, IDC_IMAGE_FORMAT, IDC_SIZE_LARGE, IDC_SIZE_MEDIUM,   IDC_SIZE_SMALL};
+const QList<int> kAlwaysEnabled{IDC_FILE_LIST, IDC_ABOUT, IDCANCEL};
+
+// The ids of the controls whose enabled state is `enabled`, of those given.
+QList<int> controlsEnabled(const CTessalyDlg& dialog, const QList<int>& ids, bool enabled) {
+    QList<int> matching;
+    for (int id : ids)
+        if (dialog.control(id)->isEnabled() == enabled)
+            matching << id;
+    return matching;
+}
+
+// A scripted Word and a place for the pictures, for one test.
+struct Stage {
+    std::shared_ptr<FakeWordState> word = std::make_shared<FakeWordState>();
+    QTemporaryDir root;
+    QString out = root.filePath(QStringLiteral("out"));
+
+    explicit Stage(int pages = 1) {
+        word->script.pageCount = pages;
+        registerFakeWord(word);
+        QDir().mkpath(out);
+    }
+    ~Stage() { unregisterFakeWord(); }
+    QString document(const QString& name) const { return root.filePath(name); }
+};
+
+// The colours of the three squares as the window shows them now.
+QList<QColor> squareColours(CTessalyDlg& dialog) {
+    const QImage shot = dialog.grab().toImage();
+    const QPoint origin = busy_indicator::origin(dialog.size());
+    QList<QColor> colours;
+    for (int index = 0; index < busy_indicator::kSteps; ++index)
+        colours << shot.pixelColor(busy_indicator::square(origin, index).center());
+    return colours;
+}
+
+QList<QColor> blackAt(int index) {
+    QList<QColor> colours(busy_indicator::kSteps, QColor(255, 0, 255));
+    colours[index] = QColor(0, 0, 0);
+    return colours;
+}
+
+// Pixels of the indicator's area (as far as it lies in the window) that are not `colour`.
+int pixelsOtherThan(CTessalyDlg& dialog, const QColor& colour) {
+    const QImage shot = dialog.grab().toImage();
+    const QRect area =
+        busy_indicator::clearedArea(busy_indicator::origin(dialog.size())) & shot.rect();
+    int others = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            others += shot.pixelColor(x, y) != colour;
+    return others;
+}
+
+void sendNotice(CTessalyDlg& dialog, std::intptr_t wParam, std::intptr_t lParam) {
+    ConvertProgressEvent notice(wParam, lParam);
+    QCoreApplication::sendEvent(&dialog, &notice);
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+class ConversionControlTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startWithAnEmptyListChangesNothing();
+    void startRunsTheListFromTheTopRowDown();
+    void rowsReadTheOutcomeOfTheirDocument_data();
+    void rowsReadTheOutcomeOfTheirDocument();
+    void formatAndSizeAtStartServeTheWholeBatch_data();
+    void formatAndSizeAtStartServeTheWholeBatch();
+    void indicatorSteps_data();
+    void indicatorSteps();
+    void everyWayOutAsks_data();
+    void everyWayOutAsks();
+    void endingDuringABatch_data();
+    void endingDuringABatch();
+    void choosingTheOutputFolder_data();
+    void choosingTheOutputFolder();
+    void openFolderOpensTheShownFolder();
+};
+
+void ConversionControlTest::startWithAnEmptyListChangesNothing() {
+    CTessalyDlg dialog;
+    g_jobFiles = QStringList{QStringLiteral("untouched")};
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+
+    QCOMPARE(script.shownTexts(), QStringList{QStringLiteral("无可转换的文件")});
+    QCOMPARE(script.shown().first().kind, PromptKind::Information);
+    QCOMPARE(controlsEnabled(dialog, kBatchControls + kAlwaysEnabled, false), QList<int>{});
+    QVERIFY(!dialog.batchRunning());
+    QCOMPARE(g_jobFiles, QStringList{QStringLiteral("untouched")});
+}
+
+void ConversionControlTest::startRunsTheListFromTheTopRowDown() {
+    Stage stage;
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList documents{stage.document("c.docx"), stage.document("a.doc"),
+                                stage.document("b.docx")};
+    listDocuments(dialog, documents);
+    setOutputFolder(dialog, stage.out);
+
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    // Nothing the worker posts is handled before the event loop runs again, so this is the
+    // window as it stands while the batch runs.
+    QVERIFY(dialog.batchRunning());
+    QCOMPARE(controlsEnabled(dialog, kBatchControls, true), QList<int>{});
+    QCOMPARE(controlsEnabled(dialog, kAlwaysEnabled, false), QList<int>{});
+    QCOMPARE(g_jobFiles, documents);
+    QCOMPARE(g_outputDir, stage.out);
+    dialog.OnTimer();
+    QCOMPARE(squareColours(dialog), blackAt(0));
+
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(states(dialog), QStringList(3, kConverted));
+    QCOMPARE(controlsEnabled(dialog, kBatchControls + kAlwaysEnabled, false), QList<int>{});
+    QCOMPARE(pixelsOtherThan(dialog, busy_indicator::clearingColour()), 0);
+    QCOMPARE(filesUnder(stage.out), (QStringList{"a/1.jpg", "b/1.jpg", "c/1.jpg"}));
+
+    // A second run takes every row again, done ones included, and they keep their text.
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QCOMPARE(states(dialog), QStringList(3, kConverted));
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(stage.word->applicationsCreated, 6);
+}
+
+void ConversionControlTest::rowsReadTheOutcomeOfTheirDocument_data() {
+    QTest::addColumn<bool>("wordAvailable");
+    QTest::addColumn<QString>("failingDocument");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("all converted")
+        << true << QString() << QStringList{kConverted, kConverted} << QStringList{};
+    QTest::newRow("second cannot be opened")
+        << true << "b.docx" << QStringList{kConverted, kFailed} << QStringList{};
+    QTest::newRow("Word does not start") << false << QString() << QStringList{kFailed, kFailed}
+                                         << QStringList(2, QStringLiteral("无法启动Word服务器!"));
+}
+
+void ConversionControlTest::rowsReadTheOutcomeOfTheirDocument() {
+    QFETCH(bool, wordAvailable);
+    QFETCH(QString, failingDocument);
+    QFETCH(QStringList, states);
+    QFETCH(QStringList, warnings);
+
+    Stage stage;
+    if (!failingDocument.isEmpty())
+        stage.word->script.failOpenFor = stage.document(failingDocument);
+    if (!wordAvailable)
+        unregisterFakeWord();
+    CTessalyDlg dialog;
+    listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
+    setOutputFolder(dialog, stage.out);
+
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(window_test::states(dialog), states);
+    QCOMPARE(script.shownTexts(), warnings);
+    for (const ShownPrompt& shown : script.shown()) {
+        QCOMPARE(shown.kind, PromptKind::Warning);
+        QCOMPARE(shown.caption, QCoreApplication::applicationName());
+    }
+}
+
+void ConversionControlTest::formatAndSizeAtStartServeTheWholeBatch_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("sizeButton");
+    QTest::addColumn<int>("sizeChoice");
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::newRow("jpg large") << "jpg" << int(IDC_SIZE_LARGE) << 1 << QSize(4200, 5940);
+    QTest::newRow("png medium") << "png" << int(IDC_SIZE_MEDIUM) << 2 << QSize(2100, 2970);
+    QTest::newRow("bmp small") << "bmp" << int(IDC_SIZE_SMALL) << 3 << QSize(840, 1188);
+}
+
+void ConversionControlTest::formatAndSizeAtStartServeTheWholeBatch() {
+    QFETCH(QString, format);
+    QFETCH(int, sizeButton);
+    QFETCH(int, sizeChoice);
+    QFETCH(QSize, pictureSize);
+
+    Stage stage;
+    CTessalyDlg dialog;
+    listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
+    setOutputFolder(dialog, stage.out);
+    auto* formats = static_cast<QComboBox*>(dialog.control(IDC_IMAGE_FORMAT));
+    formats->setCurrentText(format);
+    static_cast<QRadioButton*>(dialog.control(sizeButton))->setChecked(true);
+
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QCOMPARE(g_imageFormat, format);
+    QCOMPARE(g_imageSize, sizeChoice);
+    // Changing the choices once the batch runs must not reach the documents still to come.
+    formats->setCurrentText(format == "png" ? "bmp" : "png");
+    static_cast<QRadioButton*>(
+        dialog.control(sizeButton == IDC_SIZE_SMALL ? IDC_SIZE_MEDIUM : IDC_SIZE_SMALL))
+        ->setChecked(true);
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+
+    const QStringList expected{"a/1." + format, "b/1." + format};
+    QCOMPARE(filesUnder(stage.out), expected);
+    for (const QString& file : expected)
+        QCOMPARE(QImageReader(QDir(stage.out).filePath(file)).size(), pictureSize);
+}
+
+void ConversionControlTest::indicatorSteps_data() {
+    // t: a tick of the timer; n: a row notice; m: a notice for a row that does not exist.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<int>("blackSquare");
+    QTest::newRow("first tick") << "t" << 0;
+    QTest::newRow("second tick") << "tt" << 1;
+    QTest::newRow("third tick") << "ttt" << 2;
+    QTest::newRow("after the right, the left again") << "tttt" << 0;
+    QTest::newRow("a notice leaves the picture until the tick") << "ttn" << 1;
+    QTest::newRow("a finished document restarts at the left") << "ttnt" << 0;
+    QTest::newRow("a notice for a gone row restarts too") << "ttmt" << 0;
+}
+
+void ConversionControlTest::indicatorSteps() {
+    QFETCH(QString, events);
+    QFETCH(int, blackSquare);
+
+    CTessalyDlg dialog;
+    listDocuments(dialog, {QStringLiteral("/docs/a.docx")});
+    for (const QChar event : events) {
+        if (event == u't')
+            dialog.OnTimer();
+        else
+            sendNotice(dialog, event == u'n' ? 0 : 7, kDocumentConverted);
+    }
+    QCOMPARE(squareColours(dialog), blackAt(blackSquare));
+    QCOMPARE(states(dialog), QStringList{events.contains(u'n') ? kConverted : kPending});
+
+    // The text beside the squares is drawn too, in the squares' band.
+    const QImage shot = dialog.grab().toImage();
+    const QPoint origin = busy_indicator::origin(dialog.size());
+    bool textDrawn = false;
+    for (int y = origin.y() + 10; y < origin.y() + 30 && !textDrawn; ++y)
+        for (int x = origin.x() + 80; x < origin.x() + 160 && !textDrawn; ++x)
+            textDrawn = shot.pixelColor(x, y).lightness() < 128;
+    QVERIFY(textDrawn);
+
+    sendNotice(dialog, kBatchEnded, 0);
+    QCOMPARE(pixelsOtherThan(dialog, busy_indicator::clearingColour()), 0);
+}
+
+void ConversionControlTest::everyWayOutAsks_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("answer");
+    for (const char* way : {"exit button", "escape", "close box"}) {
+        QTest::addRow("%s, yes", way) << way << true;
+        QTest::addRow("%s, no", way) << way << false;
+    }
+}
+
+void ConversionControlTest::everyWayOutAsks() {
+    QFETCH(QString, way);
+    QFETCH(bool, answer);
+
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    PromptScript script;
+    script.confirmNext(answer);
+    if (way == "exit button")
+        static_cast<QPushButton*>(dialog.control(IDCANCEL))->click();
+    else if (way == "escape")
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.close();
+
+    QCOMPARE(script.shownTexts(), QStringList{kAskExit});
+    QCOMPARE(script.shown().first().kind, PromptKind::QuestionYesNo);
+    QVERIFY(script.allAnswersUsed());
+    QCOMPARE(dialog.isVisible(), !answer);
+}
+
+void ConversionControlTest::endingDuringABatch_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes ends it") << true;
+    QTest::newRow("no lets it run") << false;
+}
+
+void ConversionControlTest::endingDuringABatch() {
+    QFETCH(bool, answer);
+
+    Stage stage(4);
+    // Word is slow on the second page of the first document, long enough for the user to
+    // ask to leave while that page is being fetched.
+    std::atomic<bool> onSecondPage{false};
+    stage.word->script.pageBits = [&onSecondPage](int page) {
+        if (page == 2 && !onSecondPage.exchange(true))
+            QThread::sleep(2);
+        return automation::Variant::fromBytes({});
+    };
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
+    setOutputFolder(dialog, stage.out);
+    static_cast<QRadioButton*>(dialog.control(IDC_SIZE_SMALL))->setChecked(true);
+    static_cast<QComboBox*>(dialog.control(IDC_IMAGE_FORMAT))->setCurrentText("png");
+
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(onSecondPage, kBatchTimeoutMs);
+    PromptScript script;
+    script.confirmNext(answer);
+    static_cast<QPushButton*>(dialog.control(IDCANCEL))->click();
+    QCOMPARE(script.shownTexts(), QStringList{kAskExit});
+
+    if (!answer) {
+        QVERIFY(dialog.isVisible());
+        QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+        QCOMPARE(states(dialog), QStringList(2, kConverted));
+        QCOMPARE(filesUnder(stage.out).size(), 8);
+        return;
+    }
+    // By the time the dialog has ended, the worker has: the page being fetched was written
+    // whole, no later page or document was begun, and Word has been let go.
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(filesUnder(stage.out), (QStringList{"a/1.png", "a/2.png"}));
+    for (const QString& file : filesUnder(stage.out))
+        QCOMPARE(QImage(QDir(stage.out).filePath(file)).size(), QSize(840, 1188));
+    QCOMPARE(stage.word->applicationsCreated, 1);
+    QCOMPARE(stage.word->liveObjects, 0);
+}
+
+void ConversionControlTest::choosingTheOutputFolder_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a folder") << "/srv/pictures/out"
+                              << "/srv/pictures/out";
+    QTest::newRow("a folder with a trailing slash") << "/srv/图片/"
+                                                    << "/srv/图片";
+    QTest::newRow("cancelled") << ""
+                               << "/before";
+}
+
+void ConversionControlTest::choosingTheOutputFolder() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+
+    CTessalyDlg dialog;
+    setOutputFolder(dialog, "/before");
+    PromptScript script;
+    script.chooseNext(chosen);
+    static_cast<QPushButton*>(dialog.control(IDC_CHOOSE_DIR))->click();
+
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().kind, PromptKind::ChooseFolder);
+    QCOMPARE(script.shown().first().text, QStringLiteral("请选择一个文件夹"));
+    QCOMPARE(static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->text(), shown);
+}
+
+void ConversionControlTest::openFolderOpensTheShownFolder() {
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    CTessalyDlg dialog;
+    setOutputFolder(dialog, "/srv/输出 文件");
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_OPEN_DIR))->click();
+    QDesktopServices::unsetUrlHandler("file");
+
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile("/srv/输出 文件")});
+    QVERIFY(script.shown().isEmpty());
+}
+
+QTEST_MAIN(ConversionControlTest)
+#include "tst_conversion_control.moc"

@@ -1,0 +1,142 @@
+// The window's batch through the real office server, on small documents made here.
+#include "CTessalyDlg.h"
+#include "ControlIds.h"
+#include "DocxFixtures.h"
+#include "OfficeServer.h"
+#include "PromptScript.h"
+#include "WindowTestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace window_test;
+
+namespace {
+
+constexpr int kOfficeTimeoutMs = 240000;
+const QSize kSmallPortrait(840, 1188);
+
+// Office servers started by this process that still exist (zombies included).
+QList<long> officeServerChildren() {
+    QList<long> children;
+    const QString self = QString::number(getpid());
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const long pid = entry.toLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...; the name may hold spaces, so read after its last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const QByteArray name =
+            line.mid(line.indexOf('(') + 1, line.lastIndexOf(')') - line.indexOf('(') - 1);
+        if (fields.size() > 1 && fields[1] == self.toLatin1() && name.startsWith("tessaly-off"))
+            children << pid;
+    }
+    return children;
+}
+
+// True when `file` is a whole picture of the small portrait size with something drawn on it.
+bool wholePictureWithText(const QString& file) {
+    const QImage picture(file);
+    if (picture.size() != kSmallPortrait)
+        return false;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            if (qGray(picture.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+void chooseSmallPictures(CTessalyDlg& dialog) {
+    static_cast<QRadioButton*>(dialog.control(IDC_SIZE_SMALL))->setChecked(true);
+}
+
+} // namespace
+
+class WindowOfficeBatchTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir work;
+
+private slots:
+    void initTestCase() { office::registerOfficeServer(); }
+    void init() { office::registerOfficeServer(); }
+
+    void aBatchOfTwoDocuments();
+    void endingDuringABatchLeavesNoServerAndNoPartialPicture();
+};
+
+void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
+    const QString first = work.filePath("季度 报告.docx");
+    const QString second = work.filePath("notes.docx");
+    QVERIFY(fixtures::writeFile(first, fixtures::portraitPages(2)));
+    QVERIFY(fixtures::writeFile(second, fixtures::portraitPages(1)));
+    const QString out = work.filePath("out-batch");
+    QVERIFY(QDir().mkpath(out));
+
+    CTessalyDlg dialog;
+    listDocuments(dialog, {first, second});
+    setOutputFolder(dialog, out);
+    chooseSmallPictures(dialog);
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QVERIFY(waitForBatchEnd(dialog, kOfficeTimeoutMs));
+
+    QCOMPARE(states(dialog), QStringList(2, QStringLiteral("完成")));
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.shownTexts().join(", ")));
+    const QStringList files{"notes/1.jpg", "季度 报告/1.jpg", "季度 报告/2.jpg"};
+    QCOMPARE(filesUnder(out), files);
+    for (const QString& file : files)
+        QVERIFY2(wholePictureWithText(QDir(out).filePath(file)), qPrintable(file));
+    // The server kept warm for the batch goes with it.
+    QCOMPARE(officeServerChildren(), QList<long>{});
+}
+
+void WindowOfficeBatchTest::endingDuringABatchLeavesNoServerAndNoPartialPicture() {
+    const QString first = work.filePath("long.docx");
+    const QString second = work.filePath("never.docx");
+    QVERIFY(fixtures::writeFile(first, fixtures::portraitPages(12)));
+    QVERIFY(fixtures::writeFile(second, fixtures::portraitPages(1)));
+    const QString out = work.filePath("out-ended");
+    QVERIFY(QDir().mkpath(out));
+
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    listDocuments(dialog, {first, second});
+    setOutputFolder(dialog, out);
+    chooseSmallPictures(dialog);
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+
+    // Leave once the server is at work on the first document.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(out).filePath("long/1.jpg")), kOfficeTimeoutMs);
+    QVERIFY(!officeServerChildren().isEmpty());
+    PromptScript script;
+    script.confirmNext(true);
+    static_cast<QPushButton*>(dialog.control(IDCANCEL))->click();
+    QVERIFY(!dialog.isVisible());
+
+    QCOMPARE(officeServerChildren(), QList<long>{});
+    const QStringList files = filesUnder(out);
+    QVERIFY(!files.isEmpty());
+    QVERIFY2(files.size() < 12, qPrintable(files.join(", ")));
+    for (const QString& file : files) {
+        // Only whole pictures under their final names: no save file left behind.
+        QVERIFY2(file.startsWith("long/") && file.endsWith(".jpg"), qPrintable(file));
+        QVERIFY2(wholePictureWithText(QDir(out).filePath(file)), qPrintable(file));
+    }
+}
+
+QTEST_MAIN(WindowOfficeBatchTest)
+#include "tst_window_office_batch.moc"

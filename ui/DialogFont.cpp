@@ -1,0 +1,10 @@
+#include "DialogFont.h"
+
+QFont dialogFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"),
+                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPointSize(9);
+    font.setWeight(QFont::Normal);
+    return font;
+}

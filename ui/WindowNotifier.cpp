@@ -1,0 +1,58 @@
+#include "WindowNotifier.h"
+
+#include "DialogPrompter.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
+
+WindowNotifier::WindowNotifier(QWidget* owner, const std::atomic<bool>& stopRequested)
+    : m_owner(owner), m_stopRequested(stopRequested) {}
+
+// A box still up belongs to the owner and may outlive this object; its closing must not
+// reach back here.
+WindowNotifier::~WindowNotifier() {
+    if (m_box)
+        QObject::disconnect(m_box, &QDialog::finished, nullptr, nullptr);
+}
+
+void WindowNotifier::showMessage(const QString& text) {
+    if (m_stopRequested)
+        return;
+    std::unique_lock lock(m_mutex);
+    const quint64 message = ++m_lastMessage;
+    // Queued, so the box comes up in the window's own event loop; should this object go away
+    // first, the call is dropped and the worker has been let go by then.
+    QMetaObject::invokeMethod(
+        this, [this, text, message] { showBox(text, message); }, Qt::QueuedConnection);
+    m_dismissed.wait(lock, [&] { return m_lastDismissed >= message || m_stopRequested; });
+}
+
+void WindowNotifier::showBox(const QString& text, quint64 message) {
+    if (m_stopRequested) {
+        dismiss(message);
+        return;
+    }
+    m_box =
+        DialogPrompter::warningWithoutWaiting(m_owner, text, [this, message] { dismiss(message); });
+}
+
+void WindowNotifier::dismiss(quint64 message) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastDismissed = std::max(m_lastDismissed, message);
+    }
+    m_dismissed.notify_all();
+}
+
+void WindowNotifier::releaseWaitingWorker() {
+    {
+        // Taking the lock orders the stop before the worker's next look at it, so the wake-up
+        // cannot slip in between its test and its wait.
+        std::lock_guard lock(m_mutex);
+    }
+    m_dismissed.notify_all();
+    if (m_box)
+        m_box->close();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ConversionNotifier.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+class QMessageBox;
+class QWidget;
+
+// Shows the engine's messages as warning boxes owned by the main window and holds the worker
+// until the user has closed the box. The window's thread never blocks for it: the box is shown
+// from that thread's event loop, and ending the batch lets a waiting worker go at once, so a
+// worker waiting for a box and a window waiting for the worker cannot hold each other up.
+class WindowNotifier : public QObject, public IConversionNotifier {
+    Q_OBJECT
+public:
+    // `stopRequested` belongs to the batch: once it is set, messages are no longer shown.
+    WindowNotifier(QWidget* owner, const std::atomic<bool>& stopRequested);
+    ~WindowNotifier() override;
+
+    // Called on the worker's thread.
+    void showMessage(const QString& text) override;
+
+    // Called on the window's thread after the stop has been requested: a waiting worker goes on
+    // and a box that is up is closed.
+    void releaseWaitingWorker();
+
+private:
+    void showBox(const QString& text, quint64 message);
+    void dismiss(quint64 message);
+
+    QWidget* m_owner;
+    const std::atomic<bool>& m_stopRequested;
+    std::mutex m_mutex;
+    std::condition_variable m_dismissed;
+    quint64 m_lastMessage = 0;   // numbers the messages; guarded by m_mutex
+    quint64 m_lastDismissed = 0; // guarded by m_mutex
+    QPointer<QMessageBox> m_box; // window's thread only
+};
