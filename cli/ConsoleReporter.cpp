@@ -86,8 +86,10 @@ void ConsoleReporter::documentDone(int index, bool converted) {
                       .arg(m_done)
                       .arg(m_documentCount)
                       .arg(document.path)
-                      .arg(converted ? QStringLiteral("converted, %1 pages").arg(document.pages)
-                                     : QStringLiteral("failed")));
+                      .arg(!converted ? QStringLiteral("failed")
+                           : document.pages == 1
+                               ? QStringLiteral("converted, 1 page")
+                               : QStringLiteral("converted, %1 pages").arg(document.pages)));
         return;
     }
     clearProgress();
