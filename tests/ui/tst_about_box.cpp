@@ -3,6 +3,7 @@
 #include "DialogFont.h"
 #include "DialogUnits.h"
 #include "MakerInfo.h"
+#include "UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QImage>
@@ -27,14 +28,6 @@ QRect drawnWithin(const QImage& shot, const QRect& area) {
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 

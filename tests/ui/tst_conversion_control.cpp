@@ -6,6 +6,7 @@
 #include "ConvertProgress.h"
 #include "FakeWord.h"
 #include "PromptScript.h"
+#include "UrlRecorder.h"
 #include "WindowTestKit.h"
 
 #include <QComboBox>
@@ -94,14 +95,6 @@ void sendNotice(CTessalyDlg& dialog, std::intptr_t wParam, std::intptr_t lParam)
     ConvertProgressEvent notice(wParam, lParam);
     QCoreApplication::sendEvent(&dialog, &notice);
 }
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
