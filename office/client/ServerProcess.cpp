@@ -1,5 +1,6 @@
 #include "ServerProcess.h"
 
+#include "../protocol/ChannelIo.h"
 #include "ServerExecutable.h"
 #include "WordDispIds.h"
 
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,7 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Word members that load, lay out or export the document.
 // Members that may load, lay out or export a document get the long time limit.
 bool isDocumentWork(DISPID dispId, std::uint16_t kind) {
     namespace id = word_dispid;
@@ -35,12 +34,6 @@ bool isDocumentWork(DISPID dispId, std::uint16_t kind) {
                dispId == id::PagesItem;
     return dispId == id::PageSetupOrientation || dispId == id::PagesCount ||
            dispId == id::PageEnhMetaFileBits || dispId == id::PanePages;
-}
-
-int millisecondsUntil(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
 // The child's end of the channel lands on this descriptor.
@@ -180,48 +173,6 @@ std::chrono::milliseconds ServerProcess::limitFor(DISPID dispId, std::uint16_t k
     return isDocumentWork(dispId, kind) ? m_options.documentTimeout : m_options.quickTimeout;
 }
 
-bool ServerProcess::sendAll(const QByteArray& bytes, Clock::time_point deadline) {
-    const char* data = bytes.constData();
-    size_t size = static_cast<size_t>(bytes.size());
-    while (size > 0) {
-        pollfd ready{m_channel, POLLOUT, 0};
-        const int polled = poll(&ready, 1, millisecondsUntil(deadline));
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0)
-            return false;
-        const ssize_t put = send(m_channel, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (put < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
-int ServerProcess::receiveAll(char* data, size_t size, Clock::time_point deadline) {
-    while (size > 0) {
-        pollfd ready{m_channel, POLLIN, 0};
-        const int polled = poll(&ready, 1, millisecondsUntil(deadline));
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled == 0)
-            return -1;
-        if (polled < 0)
-            return 0;
-        const ssize_t got = recv(m_channel, data, size, MSG_DONTWAIT);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            return 0;
-        data += got;
-        size -= static_cast<size_t>(got);
-    }
-    return 1;
-}
-
 HRESULT ServerProcess::call(const wire::Request& request, wire::Reply& reply,
                             std::chrono::milliseconds limit) {
     QByteArray body;
@@ -231,25 +182,27 @@ HRESULT ServerProcess::call(const wire::Request& request, wire::Reply& reply,
     if (!isRunning())
         return RPC_E_DISCONNECTED;
     const Clock::time_point deadline = Clock::now() + limit;
-    int outcome = sendAll(wire::frame(body), deadline) ? 1 : 0;
+    const QByteArray frame = wire::frame(body);
+    wire::Transfer outcome =
+        wire::sendAll(m_channel, frame.constData(), static_cast<size_t>(frame.size()), deadline);
     char prefix[4];
-    if (outcome == 1)
-        outcome = receiveAll(prefix, sizeof prefix, deadline);
-    if (outcome == 1) {
+    if (outcome == wire::Transfer::Done)
+        outcome = wire::receiveAll(m_channel, prefix, sizeof prefix, deadline);
+    if (outcome == wire::Transfer::Done) {
         const std::uint32_t length = wire::frameLength(prefix);
         if (length > wire::maxFrameBytes) {
-            outcome = 0;
+            outcome = wire::Transfer::Closed;
         } else {
             body.resize(static_cast<qsizetype>(length));
-            outcome = receiveAll(body.data(), length, deadline);
+            outcome = wire::receiveAll(m_channel, body.data(), length, deadline);
         }
     }
-    if (outcome == 1 && wire::decodeReply(body, reply))
+    if (outcome == wire::Transfer::Done && wire::decodeReply(body, reply))
         return S_OK;
     // No answer, a late one or a garbled one: the server cannot be trusted with another call.
     m_spoiled = true;
     terminate();
-    return outcome < 0 ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
+    return outcome == wire::Transfer::TimedOut ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
 }
 
 void ServerProcess::release(std::int32_t objectId) {
@@ -261,7 +214,9 @@ void ServerProcess::release(std::int32_t objectId) {
     std::lock_guard lock(m_callMutex);
     if (!isRunning())
         return;
-    if (!sendAll(wire::frame(body), Clock::now() + m_options.quickTimeout)) {
+    const QByteArray frame = wire::frame(body);
+    if (wire::sendAll(m_channel, frame.constData(), static_cast<size_t>(frame.size()),
+                      Clock::now() + m_options.quickTimeout) != wire::Transfer::Done) {
         m_spoiled = true;
         terminate();
     }

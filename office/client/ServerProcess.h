@@ -49,9 +49,6 @@ public:
 
 private:
     ServerProcess(const OfficeServerOptions& options, QString workDir);
-    bool sendAll(const QByteArray& bytes, std::chrono::steady_clock::time_point deadline);
-    // 1 when all came, 0 on end of stream or error, -1 on timeout.
-    int receiveAll(char* data, size_t size, std::chrono::steady_clock::time_point deadline);
     void reapLocked();
 
     OfficeServerOptions m_options;

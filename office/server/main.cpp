@@ -1,6 +1,7 @@
 // tessaly-office: the program's "Word.Application" automation server. It drives LibreOffice
 // through LibreOfficeKit and answers one request at a time on the channel the program gave it.
 
+#include "../protocol/ChannelIo.h"
 #include "../protocol/WireProtocol.h"
 #include "OfficeKit.h"
 #include "PrivateProfile.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -24,43 +24,16 @@ constexpr int exitUsage = 2;
 constexpr int exitNoParent = 3;
 constexpr int exitNoOffice = 4;
 
-bool readExactly(int fd, char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::read(fd, data, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    size_t size = static_cast<size_t>(bytes.size());
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 bool readRequest(int fd, wire::Request& request) {
     char prefix[4];
-    if (!readExactly(fd, prefix, sizeof prefix))
+    if (wire::receiveAll(fd, prefix, sizeof prefix, std::nullopt) != wire::Transfer::Done)
         return false;
     const std::uint32_t length = wire::frameLength(prefix);
     if (length > wire::maxFrameBytes)
         return false;
     QByteArray body(static_cast<qsizetype>(length), Qt::Uninitialized);
-    return readExactly(fd, body.data(), length) && wire::decodeRequest(body, request);
+    return wire::receiveAll(fd, body.data(), length, std::nullopt) == wire::Transfer::Done &&
+           wire::decodeRequest(body, request);
 }
 
 // LibreOffice must find neither a display nor a proxy that leads anywhere, and keeps its
@@ -145,7 +118,9 @@ int main(int argc, char* argv[]) {
             reply.hr = automation::DISP_E_TYPEMISMATCH;
             wire::encodeReply(reply, body);
         }
-        if (!writeAll(channel, wire::frame(body)))
+        const QByteArray frame = wire::frame(body);
+        if (wire::sendAll(channel, frame.constData(), static_cast<size_t>(frame.size()),
+                          std::nullopt) != wire::Transfer::Done)
             break;
     }
     // The program is gone or done with us. Skip LibreOffice's slow teardown; the program
