@@ -5,10 +5,10 @@
 #include "EngineMessages.h"
 #include "FakeWord.h"
 #include "RecordingNotifier.h"
+#include "TestFiles.h"
 #include "automation/ComApartment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,15 +30,6 @@ protected:
 };
 
 using Notices = QList<QPair<qint64, qint64>>;
-
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 // Throws something that is no std::exception, as a broken notifier might.
 class ThrowingNotifier : public IConversionNotifier {

@@ -5,8 +5,6 @@
 #include "PromptScript.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -37,15 +35,6 @@ void listDocuments(CTessalyDlg& dialog, const QStringList& topRowFirst) {
 
 void setOutputFolder(CTessalyDlg& dialog, const QString& folder) {
     static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->setText(folder);
-}
-
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,6 @@ QStringList states(const CTessalyDlg& dialog);
 // Lists the documents so that they read from the top row down in the given order.
 void listDocuments(CTessalyDlg& dialog, const QStringList& topRowFirst);
 void setOutputFolder(CTessalyDlg& dialog, const QString& folder);
-// Every file under `folder`, as paths relative to it, sorted.
-QStringList filesUnder(const QString& folder);
 // Runs the event loop until the batch's end notice has been handled.
 bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs);
 
