@@ -1,6 +1,7 @@
 #include "EngineMessages.h"
 #include "FakeWord.h"
 #include "RecordingNotifier.h"
+#include "TestFiles.h"
 #include "TestPdf.h"
 #include "WordSession.h"
 #include "automation/ComApartment.h"
@@ -28,10 +29,6 @@ QStringList expectedCalls(int pages) {
     return calls << kCloseSequence;
 }
 
-QStringList picturesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 class WordSessionTest : public QObject {
@@ -49,7 +46,7 @@ private slots:
         registerFakeWord(word);
         notifier.messages.clear();
         QVERIFY(out.isValid());
-        for (const QString& name : picturesIn(out.path()))
+        for (const QString& name : filesUnder(out.path()))
             QFile::remove(out.filePath(name));
     }
     void cleanup() {
@@ -93,7 +90,7 @@ private slots:
         const QStringList threeMissing{"byref:missing", "byref:missing", "byref:missing"};
         QCOMPARE(calls[calls.size() - 2].arguments, threeMissing);
         QCOMPARE(calls[calls.size() - 1].arguments, threeMissing);
-        QCOMPARE(picturesIn(out.path()), (QStringList{"1.png", "2.png"}));
+        QCOMPARE(filesUnder(out.path()), (QStringList{"1.png", "2.png"}));
         QVERIFY(notifier.messages.isEmpty());
     }
 
@@ -128,7 +125,7 @@ private slots:
         QCOMPARE(notifier.messages, QStringList{engine_messages::cannotStartWord()});
         QVERIFY(word->calls.empty());
         QCOMPARE(CoInitializeCount(), 0);
-        QVERIFY(picturesIn(out.path()).isEmpty());
+        QVERIFY(filesUnder(out.path()).isEmpty());
     }
 
     void aFailingCallEndsTheDocumentWherePagesStay_data() {
@@ -155,7 +152,7 @@ private slots:
         word->script.failOnPage = failOnPage;
         CWordSession session(notifier);
         QVERIFY(!session.ConvertDocument("/docs/ten.docx", prefix(), ".png", 3));
-        QCOMPARE(picturesIn(out.path()), pictures);
+        QCOMPARE(filesUnder(out.path()), pictures);
         QVERIFY(notifier.messages.isEmpty());
         QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
         QCOMPARE(word->liveObjects, 0);
@@ -182,7 +179,7 @@ private slots:
         };
         CWordSession session(notifier);
         QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
-        QCOMPARE(picturesIn(out.path()), (QStringList{"1.png", "2.png", "3.png"}));
+        QCOMPARE(filesUnder(out.path()), (QStringList{"1.png", "2.png", "3.png"}));
         const QImage white(out.filePath("2.png"));
         QCOMPARE(white.size(), QSize(840, 1188));
         QCOMPARE(white.pixel(0, 0), qRgb(255, 255, 255));
@@ -195,7 +192,7 @@ private slots:
         CWordSession session(notifier);
         QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".xyz", 3));
         QCOMPARE(notifier.messages, QStringList(3, engine_messages::cannotSavePicture()));
-        QVERIFY(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(filesUnder(out.path()).isEmpty());
         QCOMPARE(word->callNames(), expectedCalls(3));
     }
 
@@ -248,7 +245,7 @@ private slots:
         for (int page = 1; page <= 12; ++page)
             expected << QStringLiteral("doc-%1.jpg").arg(page);
         expected.sort();
-        QCOMPARE(picturesIn(out.path()), expected);
+        QCOMPARE(filesUnder(out.path()), expected);
     }
 
     void thePageIsStretchedOverAWhitePicture_data() {
@@ -284,7 +281,7 @@ private slots:
         CWordSession session(notifier);
         QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
         QCOMPARE(QImage(out.filePath("1.png")).size(), QSize(840, 1188));
-        QCOMPARE(picturesIn(out.path()), QStringList{"1.png"});
+        QCOMPARE(filesUnder(out.path()), QStringList{"1.png"});
     }
 
     void aStopRequestEndsTheDocumentAfterThePictureBeingWritten() {
@@ -297,7 +294,7 @@ private slots:
         };
         CWordSession session(notifier, &stop);
         QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
-        QCOMPARE(picturesIn(out.path()), (QStringList{"1.png", "2.png"}));
+        QCOMPARE(filesUnder(out.path()), (QStringList{"1.png", "2.png"}));
         QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
     }
 };
