@@ -50,6 +50,7 @@ void ConsoleReporter::redrawProgress() {
             line += QStringLiteral(" page %1/%2").arg(document.page).arg(document.pages);
     }
     line += QStringLiteral("  ") + elapsed();
+    // Starting with a return and an erase, the line replaces the one shown before.
     std::fputs(qPrintable(QStringLiteral("\r\033[K") + line), m_stream);
     std::fflush(m_stream);
     m_progressShown = true;
@@ -64,7 +65,6 @@ void ConsoleReporter::documentStarted(int index, const QString& path) {
     std::lock_guard lock(m_mutex);
     m_documents[index].path = path;
     m_current = index;
-    clearProgress();
     redrawProgress();
 }
 
@@ -73,7 +73,6 @@ void ConsoleReporter::pageDone(int index, std::int32_t page, std::int32_t count)
     m_documents[index].page = page;
     m_documents[index].pages = count;
     m_current = index;
-    clearProgress();
     redrawProgress();
 }
 
@@ -92,7 +91,6 @@ void ConsoleReporter::documentDone(int index, bool converted) {
                                : QStringLiteral("converted, %1 pages").arg(document.pages)));
         return;
     }
-    clearProgress();
     redrawProgress();
 }
 
