@@ -4,22 +4,55 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+
+# Pages are laid out by LibreOffice 25.2 from Debian's bookworm-backports: it lays out closer to
+# Word than 7.4 and runs about twice as fast. Only LibreOffice's own packages come from there.
+backports_source=/etc/apt/sources.list.d/tessaly-bookworm-backports.sources
+backports_pin=/etc/apt/preferences.d/tessaly-libreoffice-backports
+added_source=false
+if [ ! -e "$backports_source" ] && ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    $sudo tee "$backports_source" >/dev/null <<'SOURCE'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCE
+    added_source=true
+fi
+if [ ! -e "$backports_pin" ]; then
+    $sudo tee "$backports_pin" >/dev/null <<'PIN'
+Package: src:libreoffice
+Pin: release n=bookworm-backports
+Pin-Priority: 990
+PIN
+    added_source=true
+fi
+
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins qt6-translations-l10n
-    libreoffice-writer-nogui libreofficekit-dev libqpdf-dev libzip-dev
-    fonts-noto-cjk fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
-    xvfb xauth
+    libreoffice-writer libreofficekit-dev libqpdf-dev libzip-dev
+    libturbojpeg0-dev libspng-dev
+    fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito
+    fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic
+    fonts-ipafont-mincho fonts-dejavu-core fonts-open-sans fonts-urw-base35 fonts-ebgaramond
+    fontconfig poppler-utils xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+# An older LibreOffice (7.4 from bookworm itself) is replaced by 25.2.
+case "$(dpkg-query -W -f='${Version}' libreoffice-core 2>/dev/null || true)" in
+    4:25.*) ;;
+    *) missing+=(libreoffice-core) ;;
+esac
+if ((${#missing[@]})) || [ "$added_source" = true ]; then
+    if ((${#missing[@]})); then echo "Installing: ${missing[*]}"; fi
     $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${packages[@]}"
 fi
 
 build=${1:-build}

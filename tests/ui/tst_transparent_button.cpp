@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 const QColor kBackground(10, 120, 30);
@@ -51,12 +53,19 @@ struct Stage {
     void leave() { QCursor::setPos(outsidePoint()); }
 };
 
-// The extent of the caption's pixels, edges excluded.
+// The extent of the caption's pixels, edges excluded. Faint anti-aliasing pixels do not count:
+// how far they reach depends on the caption's colour and on the face that draws it.
 QRect captionBounds(const QImage& image) {
+    const auto distinct = [](const QColor& colour) {
+        return std::abs(colour.red() - kBackground.red()) +
+                   std::abs(colour.green() - kBackground.green()) +
+                   std::abs(colour.blue() - kBackground.blue()) >
+               96;
+    };
     QRect bounds;
     for (int y = 1; y < image.height() - 1; ++y)
         for (int x = 1; x < image.width() - 1; ++x)
-            if (image.pixelColor(x, y) != kBackground)
+            if (distinct(image.pixelColor(x, y)))
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
