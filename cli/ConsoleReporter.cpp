@@ -56,9 +56,11 @@ void ConsoleReporter::redrawProgress() {
     m_progressShown = true;
 }
 
-void ConsoleReporter::showMessage(const QString& text) {
+void ConsoleReporter::showMessage(const QString& text, const FailureReason& cause) {
     std::lock_guard lock(m_mutex);
-    writeLine(QStringLiteral("tessaly-convert: ") + text);
+    const QString about =
+        cause.isFailure() ? QStringLiteral(" (%1)").arg(cause.english()) : QString();
+    writeLine(QStringLiteral("tessaly-convert: ") + text + about);
 }
 
 void ConsoleReporter::documentStarted(int index, const QString& path) {

@@ -16,7 +16,7 @@ class ConsoleReporter : public IBatchObserver {
 public:
     ConsoleReporter(std::FILE* stream, bool isTerminal, int documentCount);
 
-    void showMessage(const QString& text) override;
+    void showMessage(const QString& text, const FailureReason& cause = {}) override;
     void documentStarted(int index, const QString& path) override;
     void pageDone(int index, std::int32_t page, std::int32_t count) override;
     void documentDone(int index, bool converted) override;

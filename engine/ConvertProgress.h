@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FailureReason.h"
+
 #include <QEvent>
 
 #include <cstdint>
@@ -14,12 +16,16 @@ inline constexpr std::intptr_t kDocumentFailed = 1;
 
 class ConvertProgressEvent : public QEvent {
 public:
-    ConvertProgressEvent(std::intptr_t wParam, std::intptr_t lParam)
-        : QEvent(WM_CONVERT_PROGRESS), m_wParam(wParam), m_lParam(lParam) {}
+    ConvertProgressEvent(std::intptr_t wParam, std::intptr_t lParam, FailureReason reason = {})
+        : QEvent(WM_CONVERT_PROGRESS), m_wParam(wParam), m_lParam(lParam),
+          m_reason(std::move(reason)) {}
     std::intptr_t wParam() const { return m_wParam; }
     std::intptr_t lParam() const { return m_lParam; }
+    // Why the document failed, with kDocumentFailed.
+    const FailureReason& reason() const { return m_reason; }
 
 private:
     std::intptr_t m_wParam;
     std::intptr_t m_lParam;
+    FailureReason m_reason;
 };

@@ -1,19 +1,8 @@
 #include "PictureWriter.h"
 
-#include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
+#include "PictureEncoder.h"
 
-QByteArray writerFormatForFileName(const QString& fileName) {
-    const QString extension = QFileInfo(fileName).suffix();
-    if (extension.isEmpty())
-        return {};
-    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
-    for (const QByteArray& format : formats)
-        if (QString::fromLatin1(format).compare(extension, Qt::CaseInsensitive) == 0)
-            return format;
-    return {};
-}
+#include <QSaveFile>
 
 bool savePicture(const QImage& picture, const QString& fileName) {
     if (picture.isNull())
@@ -24,8 +13,7 @@ bool savePicture(const QImage& picture, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(picture)) {
+    if (!encodePicture(picture, format, file)) {
         file.cancelWriting();
         return false;
     }

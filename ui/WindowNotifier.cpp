@@ -17,7 +17,7 @@ WindowNotifier::~WindowNotifier() {
         QObject::disconnect(m_box, &QDialog::finished, nullptr, nullptr);
 }
 
-void WindowNotifier::showMessage(const QString& text) {
+void WindowNotifier::showMessage(const QString& text, [[maybe_unused]] const FailureReason& cause) {
     if (m_stopRequested)
         return;
     std::unique_lock lock(m_mutex);

@@ -24,7 +24,7 @@ public:
     ~WindowNotifier() override;
 
     // Called on the worker's thread.
-    void showMessage(const QString& text) override;
+    void showMessage(const QString& text, const FailureReason& cause = {}) override;
 
     // Called on the window's thread after the stop has been requested: a waiting worker goes on
     // and a box that is up is closed.

@@ -14,6 +14,12 @@ namespace automation {
 struct ExcepInfo {
     QString source;
     QString description;
+    // What went wrong, for the caller to act on: a code of the server's own (WordErrors.h), or
+    // the call's failure status when the channel to the server failed.
+    HRESULT scode = S_OK;
+    // With RPC_E_TIMEOUT: the time limit in seconds. With RPC_E_DISCONNECTED: the signal that
+    // ended the server, or 0.
+    int detail = 0;
 };
 
 // The late-bound call interface. Arguments arrive last-first, as the calling convention of

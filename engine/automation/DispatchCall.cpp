@@ -13,8 +13,10 @@ QString describe(HRESULT code) {
 
 } // namespace
 
-AutomationError::AutomationError(HRESULT code, const QString& description)
-    : std::runtime_error(description.toStdString()), m_code(code), m_description(description) {}
+AutomationError::AutomationError(HRESULT code, const QString& description, HRESULT scode,
+                                 int detail)
+    : std::runtime_error(description.toStdString()), m_code(code), m_description(description),
+      m_scode(scode), m_detail(detail) {}
 
 Variant invokeMember(const DispatchPtr& target, DISPID dispId, std::uint16_t kind,
                      VARTYPE resultType, std::vector<Variant> argsFirstToLast) {
@@ -28,7 +30,7 @@ Variant invokeMember(const DispatchPtr& target, DISPID dispId, std::uint16_t kin
         const QString text = hr == DISP_E_EXCEPTION && !excepInfo.description.isEmpty()
                                  ? excepInfo.description
                                  : describe(hr);
-        throw AutomationError(hr, text);
+        throw AutomationError(hr, text, excepInfo.scode, excepInfo.detail);
     }
     switch (resultType) {
     case VT_EMPTY:

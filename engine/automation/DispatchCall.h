@@ -10,13 +10,18 @@ namespace automation {
 // A failed automation call, raised in the code that made it.
 class AutomationError : public std::runtime_error {
 public:
-    AutomationError(HRESULT code, const QString& description);
+    AutomationError(HRESULT code, const QString& description, HRESULT scode = S_OK, int detail = 0);
     HRESULT code() const { return m_code; }
     const QString& description() const { return m_description; }
+    // The server's exception information: see ExcepInfo.
+    HRESULT scode() const { return m_scode; }
+    int detail() const { return m_detail; }
 
 private:
     HRESULT m_code;
     QString m_description;
+    HRESULT m_scode;
+    int m_detail;
 };
 
 // Calls member `dispId` of `target` with the arguments given first to last, and returns the

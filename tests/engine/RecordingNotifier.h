@@ -2,10 +2,15 @@
 
 #include "ConversionNotifier.h"
 
+#include <QList>
 #include <QStringList>
 
 class RecordingNotifier : public IConversionNotifier {
 public:
-    void showMessage(const QString& text) override { messages << text; }
+    void showMessage(const QString& text, const FailureReason& cause = {}) override {
+        messages << text;
+        causes << cause;
+    }
     QStringList messages;
+    QList<FailureReason> causes;
 };

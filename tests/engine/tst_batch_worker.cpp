@@ -34,7 +34,7 @@ using Notices = QList<QPair<qint64, qint64>>;
 // Throws something that is no std::exception, as a broken notifier might.
 class ThrowingNotifier : public IConversionNotifier {
 public:
-    void showMessage(const QString&) override { throw 42; }
+    void showMessage(const QString&, const FailureReason&) override { throw 42; }
 };
 
 } // namespace

@@ -198,7 +198,7 @@ private slots:
 
     void anythingThrownEndsTheDocumentWithWordQuit() {
         struct ThrowingNotifier : IConversionNotifier {
-            void showMessage(const QString&) override { throw 42; }
+            void showMessage(const QString&, const FailureReason&) override { throw 42; }
         } throwing;
         word->script.pageCount = 3;
         CWordSession session(throwing);
