@@ -1,6 +1,7 @@
 #include "ProgIdRegistry.h"
 
 #include "ComApartment.h"
+#include "ErrorInfo.h"
 
 #include <QHash>
 
@@ -36,6 +37,7 @@ void UnregisterProgId(const QString& progId) {
 
 HRESULT CreateObject(const QString& progId, DispatchPtr& object) {
     object.Release();
+    GetErrorInfo();
     if (CoInitializeCount() == 0)
         return CO_E_NOTINITIALIZED;
     ServerFactory factory;

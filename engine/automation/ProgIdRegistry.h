@@ -17,7 +17,8 @@ void UnregisterProgId(const QString& progId);
 
 // Creates the object of a registered ProgID on a thread that has initialised the apartment.
 // REGDB_E_CLASSNOTREG for an unknown ProgID, CO_E_NOTINITIALIZED on an uninitialised thread,
-// otherwise the factory's answer. On failure `object` is left empty.
+// otherwise the factory's answer. On failure `object` is left empty, and a factory may have said
+// why through SetErrorInfo.
 HRESULT CreateObject(const QString& progId, DispatchPtr& object);
 
 } // namespace automation
