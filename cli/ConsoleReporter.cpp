@@ -1,16 +1,22 @@
 #include "ConsoleReporter.h"
 
-#include <QFileInfo>
+#include "LocalPath.h"
 
 namespace {
 
 constexpr int kBarWidth = 24;
 
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace
 
-ConsoleReporter::ConsoleReporter(std::FILE* stream, bool isTerminal, int documentCount)
-    : m_stream(stream), m_isTerminal(isTerminal), m_documentCount(documentCount),
-      m_documents(documentCount) {
+ConsoleReporter::ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents,
+                                 QStringList folders)
+    : m_stream(stream), m_isTerminal(isTerminal), m_documents(std::move(documents)),
+      m_folders(std::move(folders)), m_documentCount(static_cast<int>(m_documents.size())),
+      m_states(m_documentCount) {
     m_clock.start();
 }
 
@@ -21,7 +27,9 @@ QString ConsoleReporter::elapsed() const {
 
 void ConsoleReporter::writeLine(const QString& text) {
     clearProgress();
-    std::fputs(qPrintable(text + QLatin1Char('\n')), m_stream);
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), m_stream);
+    std::fflush(m_stream);
     redrawProgress();
 }
 
@@ -41,9 +49,9 @@ void ConsoleReporter::redrawProgress() {
                        .arg(m_done)
                        .arg(m_documentCount);
     if (m_current >= 0) {
-        const DocumentState& document = m_documents[m_current];
+        const DocumentState& document = m_states[m_current];
         line += QStringLiteral("  %1 (%2 of %3)")
-                    .arg(QFileInfo(document.path).fileName())
+                    .arg(printablePath(fileNameOf(m_documents[m_current])))
                     .arg(m_current + 1)
                     .arg(m_documentCount);
         if (document.pages > 0)
@@ -51,7 +59,8 @@ void ConsoleReporter::redrawProgress() {
     }
     line += QStringLiteral("  ") + elapsed();
     // Starting with a return and an erase, the line replaces the one shown before.
-    std::fputs(qPrintable(QStringLiteral("\r\033[K") + line), m_stream);
+    const QByteArray bytes = (QStringLiteral("\r\033[K") + line).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);
     std::fflush(m_stream);
     m_progressShown = true;
 }
@@ -59,49 +68,49 @@ void ConsoleReporter::redrawProgress() {
 void ConsoleReporter::showMessage(const QString& text, const FailureReason& cause) {
     std::lock_guard lock(m_mutex);
     const QString about =
-        cause.isFailure() ? QStringLiteral(" (%1)").arg(cause.english()) : QString();
+        cause.isFailure() ? QStringLiteral(" (%1)").arg(printablePath(cause.english())) : QString();
     writeLine(QStringLiteral("tessaly-convert: ") + text + about);
 }
 
-void ConsoleReporter::documentStarted(int index, const QString& path) {
+void ConsoleReporter::documentStarted(int index) {
     std::lock_guard lock(m_mutex);
-    m_documents[index].path = path;
     m_current = index;
     redrawProgress();
 }
 
-void ConsoleReporter::pageDone(int index, std::int32_t page, std::int32_t count) {
+void ConsoleReporter::pageWritten(int index, std::int32_t page, std::int32_t count) {
     std::lock_guard lock(m_mutex);
-    m_documents[index].page = page;
-    m_documents[index].pages = count;
+    m_states[index].page = page;
+    m_states[index].pages = count;
     m_current = index;
     redrawProgress();
 }
 
-void ConsoleReporter::documentDone(int index, bool converted) {
+void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
     std::lock_guard lock(m_mutex);
     ++m_done;
-    const DocumentState& document = m_documents[index];
-    if (!m_isTerminal) {
-        writeLine(QStringLiteral("[%1/%2] %3: %4")
-                      .arg(m_done)
-                      .arg(m_documentCount)
-                      .arg(document.path)
-                      .arg(!converted ? QStringLiteral("failed")
-                           : document.pages == 1
-                               ? QStringLiteral("converted, 1 page")
-                               : QStringLiteral("converted, %1 pages").arg(document.pages)));
-        return;
-    }
-    redrawProgress();
+    QString result;
+    if (!outcome.converted)
+        result = QStringLiteral("failed: ") + outcome.reason.english();
+    else if (outcome.pages == 1)
+        result = QStringLiteral("converted, 1 page, to %1").arg(m_folders.value(index));
+    else
+        result = QStringLiteral("converted, %1 pages, to %2")
+                     .arg(outcome.pages)
+                     .arg(m_folders.value(index));
+    writeLine(QStringLiteral("[%1/%2] %3: %4")
+                  .arg(m_done)
+                  .arg(m_documentCount)
+                  .arg(printablePath(m_documents.value(index)))
+                  .arg(printablePath(result)));
 }
 
-void ConsoleReporter::finish(const QList<bool>& converted, const QStringList& documents,
-                             bool interrupted) {
+void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, bool interrupted) {
     std::lock_guard lock(m_mutex);
     clearProgress();
     m_isTerminal = false;
-    const auto succeeded = static_cast<int>(converted.count(true));
+    const auto succeeded = static_cast<int>(std::count_if(
+        outcomes.begin(), outcomes.end(), [](const DocumentOutcome& o) { return o.converted; }));
     QString summary = QStringLiteral("Converted %1 of %2 documents in %3.")
                           .arg(succeeded)
                           .arg(m_documentCount)
@@ -112,7 +121,9 @@ void ConsoleReporter::finish(const QList<bool>& converted, const QStringList& do
     if (succeeded == m_documentCount)
         return;
     writeLine(QStringLiteral("Not converted:"));
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        if (!converted.value(i))
-            writeLine(QStringLiteral("  ") + documents[i]);
+    for (qsizetype i = 0; i < outcomes.size(); ++i)
+        if (!outcomes[i].converted)
+            writeLine(QStringLiteral("  %1: %2")
+                          .arg(printablePath(m_documents.value(i)))
+                          .arg(printablePath(outcomes[i].reason.english())));
 }

@@ -10,23 +10,25 @@
 #include <cstdio>
 #include <mutex>
 
-// Shows a batch on standard error: on a terminal one progress line that is redrawn in place,
-// otherwise one plain line per finished document. Engine messages appear on lines of their own.
+// Shows a batch on standard error: one line per finished document, saying where its pictures
+// went or why it failed, and on a terminal a progress line below them that is redrawn in place.
+// Engine messages appear on lines of their own. Paths are shown with control characters
+// escaped.
 class ConsoleReporter : public IBatchObserver {
 public:
-    ConsoleReporter(std::FILE* stream, bool isTerminal, int documentCount);
+    // `folders`: where each document's pictures go, as shown to the user.
+    ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents, QStringList folders);
 
     void showMessage(const QString& text, const FailureReason& cause = {}) override;
-    void documentStarted(int index, const QString& path) override;
-    void pageDone(int index, std::int32_t page, std::int32_t count) override;
-    void documentDone(int index, bool converted) override;
+    void documentStarted(int index) override;
+    void pageWritten(int index, std::int32_t page, std::int32_t count) override;
+    void documentDone(int index, const DocumentOutcome& outcome) override;
 
-    // The closing summary, with the failed documents listed.
-    void finish(const QList<bool>& converted, const QStringList& documents, bool interrupted);
+    // The closing summary, with the documents not converted and why.
+    void finish(const QList<DocumentOutcome>& outcomes, bool interrupted);
 
 private:
     struct DocumentState {
-        QString path;
         std::int32_t page = 0;
         std::int32_t pages = 0;
     };
@@ -38,10 +40,12 @@ private:
     std::mutex m_mutex;
     std::FILE* m_stream;
     bool m_isTerminal;
-    int m_documentCount;
+    const QStringList m_documents;
+    const QStringList m_folders;
+    const int m_documentCount;
     int m_done = 0;
     int m_current = -1;
-    QList<DocumentState> m_documents;
+    QList<DocumentState> m_states;
     QElapsedTimer m_clock;
     bool m_progressShown = false;
 };

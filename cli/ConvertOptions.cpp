@@ -1,14 +1,22 @@
 #include "ConvertOptions.h"
 
+#include "LocalPath.h"
+#include "MachineCapacity.h"
 #include "ProductInfo.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int kMostJobs = 16;
+
+bool isFolder(const QString& path) {
+    struct stat status {};
+    return ::stat(encodeLocalPath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 ParsedCommandLine usageError(const QString& text) {
     return {CommandLineAction::UsageError, {}, text};
@@ -30,8 +38,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption output(
         {"o", "output"}, "Existing folder to write into (the current folder).", "DIR", ".");
     const QCommandLineOption jobs(
-        {"j", "jobs"}, QStringLiteral("Documents converted at once, 1 to %1 (1).").arg(kMostJobs),
-        "N", "1");
+        {"j", "jobs"},
+        QStringLiteral("Documents converted at once, each by an office server of its own, 1 to "
+                       "%1. Each server may use up to %2 GiB, so there are never more servers "
+                       "than the available memory holds (here: %3); by default as many as the "
+                       "processors and the memory allow (here: %4).")
+            .arg(kMostJobs)
+            .arg(kServerMemoryLimitBytes >> 30)
+            .arg(serversMemoryAllows())
+            .arg(defaultJobs()),
+        "N");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the version.");
     parser.addOptions({format, size, output, jobs, help, version});
@@ -57,19 +73,21 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                               .arg(parser.value(size)));
     options.imageSize = static_cast<std::int32_t>(sizeNames.indexOf(sizeName) + 1);
 
-    bool isNumber = false;
-    options.jobs = parser.value(jobs).toInt(&isNumber);
-    if (!isNumber || options.jobs < 1 || options.jobs > kMostJobs)
-        return usageError(QStringLiteral("--jobs takes a whole number from 1 to %1, not '%2'.")
-                              .arg(kMostJobs)
-                              .arg(parser.value(jobs)));
+    if (parser.isSet(jobs)) {
+        bool isNumber = false;
+        options.jobs = parser.value(jobs).toInt(&isNumber);
+        if (!isNumber || options.jobs < 1 || options.jobs > kMostJobs)
+            return usageError(QStringLiteral("--jobs takes a whole number from 1 to %1, not '%2'.")
+                                  .arg(kMostJobs)
+                                  .arg(printablePath(parser.value(jobs))));
+    }
 
     const QDir base(workingDir);
-    const QFileInfo outputFolder(base.absoluteFilePath(parser.value(output)));
-    if (!outputFolder.isDir())
-        return usageError(
-            QStringLiteral("The output folder '%1' does not exist.").arg(parser.value(output)));
-    options.outputDir = QDir::cleanPath(outputFolder.absoluteFilePath());
+    const QString outputFolder = QDir::cleanPath(base.absoluteFilePath(parser.value(output)));
+    if (!isFolder(outputFolder))
+        return usageError(QStringLiteral("The output folder '%1' does not exist.")
+                              .arg(printablePath(parser.value(output))));
+    options.outputDir = outputFolder;
 
     for (const QString& document : parser.positionalArguments())
         options.documents << QDir::cleanPath(base.absoluteFilePath(document));

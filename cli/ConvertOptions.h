@@ -10,8 +10,8 @@ struct ConvertOptions {
     QString imageFormat = QStringLiteral("jpg"); // "jpg", "png" or "bmp"
     std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
     QString outputDir;                           // an existing folder, absolute
-    int jobs = 1;
-    QStringList documents; // absolute paths, in the order given
+    int jobs = 0;                                // office servers at once; 0: as the machine allows
+    QStringList documents;                       // absolute paths, in the order given
 };
 
 enum class CommandLineAction { Convert, ShowHelp, ShowVersion, UsageError };
@@ -22,5 +22,6 @@ struct ParsedCommandLine {
     QString text; // the help, the version or what is wrong with the command line
 };
 
-// Reads `arguments` (program name first). Relative paths are taken from `workingDir`.
+// Reads `arguments` (program name first), file names decoded as decodeLocalPath does. Relative
+// paths are taken from `workingDir`.
 ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& workingDir);

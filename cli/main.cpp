@@ -1,35 +1,30 @@
 // tessaly-convert: the conversion of the window, without a window, for many documents or
 // scripts.
+#include "BatchRunner.h"
 #include "ConsoleReporter.h"
 #include "ConvertOptions.h"
+#include "DocumentFolder.h"
+#include "LocalPath.h"
+#include "MachineCapacity.h"
 #include "OfficeServer.h"
-#include "ParallelBatch.h"
+#include "SignalStop.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-std::atomic<bool> g_stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-// The first interrupt lets the pictures being written finish and ends cleanly; a second one
-// ends at once (the office servers die with this process).
-extern "C" void onInterrupt(int) {
-    if (g_stopRequested.exchange(true))
-        std::_Exit(130);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
+    std::atomic<bool> stopRequested{false};
+    SignalStop signalStop(stopRequested, [] { office::shutdownAllOfficeServers(); });
     QCoreApplication app(argc, argv);
-    const ParsedCommandLine parsed = parseCommandLine(app.arguments(), QDir::currentPath());
+    // File names are bytes: decoded without loss, a name that is not UTF-8 still opens.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << decodeLocalPath(QByteArray(argv[i]));
+    const ParsedCommandLine parsed = parseCommandLine(arguments, QDir::currentPath());
     switch (parsed.action) {
     case CommandLineAction::ShowHelp:
     case CommandLineAction::ShowVersion:
@@ -43,16 +38,34 @@ int main(int argc, char** argv) {
         break;
     }
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-    office::registerOfficeServer();
     const ConvertOptions& options = parsed.options;
-    ConsoleReporter reporter(stderr, isatty(STDERR_FILENO) != 0,
-                             static_cast<int>(options.documents.size()));
-    const QList<bool> converted = runParallelBatch(options, reporter, g_stopRequested);
-    const bool interrupted = g_stopRequested;
-    reporter.finish(converted, options.documents, interrupted);
-    if (interrupted)
-        return 130;
-    return converted.contains(false) ? 1 : 0;
+    office::OfficeServerOptions serverOptions;
+    serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
+    office::registerOfficeServer(serverOptions);
+
+    BatchRequest request;
+    request.documents = options.documents;
+    request.folders = planDocumentFolders(options.documents);
+    request.outputDir = options.outputDir;
+    request.imageFormat = options.imageFormat;
+    request.imageSize = options.imageSize;
+    const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
+    request.officeJobs = std::min(jobs, serversMemoryAllows());
+    request.drawingThreads = defaultDrawingThreads();
+    request.biggestFirst = request.officeJobs > 1;
+    request.reportInListOrder = false;
+    request.officeThreadEnded = [] { office::endThreadOfficeServer(); };
+
+    QStringList shownFolders;
+    for (const QString& folder : request.folders)
+        shownFolders << options.outputDir + QLatin1Char('/') + folder;
+    ConsoleReporter reporter(stderr, isatty(STDERR_FILENO) != 0, options.documents, shownFolders);
+    const QList<DocumentOutcome> outcomes = runBatch(request, reporter, stopRequested);
+    reporter.finish(outcomes, stopRequested);
+    if (signalStop.signal() != 0)
+        signalStop.dieOfSignal();
+    for (const DocumentOutcome& outcome : outcomes)
+        if (!outcome.converted)
+            return 1;
+    return 0;
 }

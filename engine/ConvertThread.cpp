@@ -1,42 +1,66 @@
 #include "ConvertThread.h"
 
+#include "BatchRunner.h"
 #include "ConversionRequest.h"
 #include "ConvertProgress.h"
-#include "DocumentOutput.h"
-#include "WordSession.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-void post(QObject* mainWindow, std::intptr_t wParam, std::intptr_t lParam) {
+void post(QObject* mainWindow, std::intptr_t wParam, std::intptr_t lParam,
+          FailureReason reason = {}) {
     if (mainWindow)
-        QCoreApplication::postEvent(mainWindow, new ConvertProgressEvent(wParam, lParam));
+        QCoreApplication::postEvent(mainWindow,
+                                    new ConvertProgressEvent(wParam, lParam, std::move(reason)));
 }
 
-bool stopRequested(const ConvertThreadContext& context) {
-    return context.stopRequested && context.stopRequested->load();
-}
+// Turns the batch's reports into the window's notices; messages go to the window's notifier.
+class WindowNotices : public IBatchObserver {
+public:
+    WindowNotices(QObject* mainWindow, IConversionNotifier* notifier)
+        : m_mainWindow(mainWindow), m_notifier(notifier) {}
+
+    void showMessage(const QString& text, const FailureReason& cause) override {
+        if (m_notifier)
+            m_notifier->showMessage(text, cause);
+    }
+    void documentDone(int index, const DocumentOutcome& outcome) override {
+        post(m_mainWindow, index, outcome.converted ? kDocumentConverted : kDocumentFailed,
+             outcome.converted ? FailureReason() : outcome.reason);
+    }
+
+private:
+    QObject* m_mainWindow;
+    IConversionNotifier* m_notifier;
+};
 
 } // namespace
 
 std::uint32_t ConvertThreadProc(ConvertThreadContext* parameter) {
     const ConvertThreadContext& context = *parameter;
-    {
-        CWordSession session(*context.notifier, context.stopRequested);
-        const qsizetype count = g_jobFiles.size();
-        for (qsizetype row = 0; row < count && !stopRequested(context); ++row) {
-            const QString documentPath = g_jobFiles.value(row);
-            const bool converted = convertBatchDocument(session, documentPath, g_outputDir,
-                                                        g_imageFormat, g_imageSize);
-            post(context.mainWindow, row, converted ? kDocumentConverted : kDocumentFailed);
-        }
-        try {
-            if (context.batchEnded)
-                context.batchEnded();
-        } catch (...) {
-        }
-        post(context.mainWindow, kBatchEnded, 0);
+    static const std::atomic<bool> neverStop{false};
+    BatchRequest request;
+    // The request is read once here: the batch keeps its own copy.
+    request.documents = g_jobFiles;
+    request.outputDir = g_outputDir;
+    request.imageFormat = g_imageFormat;
+    request.imageSize = g_imageSize;
+    request.officeJobs = context.officeJobs;
+    request.drawingThreads = context.drawingThreads;
+    request.reportInListOrder = true;
+    request.officeThreadEnded = context.officeThreadEnded;
+    WindowNotices notices(context.mainWindow, context.notifier);
+    try {
+        runBatch(request, notices, context.stopRequested ? *context.stopRequested : neverStop);
+    } catch (...) {
+        // The window gives its controls back only on the end notice: it must come.
     }
+    try {
+        if (context.batchEnded)
+            context.batchEnded();
+    } catch (...) {
+    }
+    post(context.mainWindow, kBatchEnded, 0);
     return 0;
 }

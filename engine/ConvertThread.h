@@ -13,10 +13,16 @@ struct ConvertThreadContext {
     QObject* mainWindow = nullptr;                    // receives the WM_CONVERT_PROGRESS notices
     IConversionNotifier* notifier = nullptr;          // shows the engine's messages to the user
     const std::atomic<bool>* stopRequested = nullptr; // ends the batch after the current picture
-    std::function<void()> batchEnded; // releases what the batch kept warm, e.g. servers
+    // Runs on each thread that drove Word when it has no more documents: releases what it kept
+    // warm, e.g. servers.
+    std::function<void()> officeThreadEnded;
+    // Runs once when every document is done, before the end notice.
+    std::function<void()> batchEnded;
+    int officeJobs = 1;     // documents in the office at once
+    int drawingThreads = 1; // pages drawn while the office works on the next ones
 };
 
-// The worker of a batch: converts every document of g_jobFiles in order, posting a notice with
-// the row and its outcome after each, then the end notice. Always returns 0; nothing thrown
-// while converting a document leaves it, so the end notice always comes.
+// The worker of a batch: converts every document of g_jobFiles, posting a notice with the row
+// and its outcome after each, in row order, then the end notice. Always returns 0; nothing
+// thrown while converting a document leaves it, so the end notice always comes.
 std::uint32_t ConvertThreadProc(ConvertThreadContext* parameter);

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "DocumentFolder.h"
+#include "DocumentOutcome.h"
+
 #include <QString>
+
+#include <cstdint>
 
 class CWordSession;
 
-// The name of a document's picture folder: its file name up to the first ".doc", found without
-// regard to letter case (REPORT.DOCX gives "REPORT"). Empty when there is no ".doc", and also
-// for "." and "..", which would lead out of the output folder: such pictures go straight into
-// the output folder.
-QString documentBaseName(const QString& documentPath);
-
-// Converts one document of a batch into outputDir/<base name>/<page>.<format>, creating the
-// document's folder (one level) when it is missing. True when every page was written; whatever
-// goes wrong, including an exception, ends this document only.
-bool convertBatchDocument(CWordSession& session, const QString& documentPath,
-                          const QString& outputDir, const QString& imageFormat,
-                          std::int32_t imageSize);
+// Converts one document of a batch into outputDir/<folder>/<page>.<format>, where `folder` is
+// the document's folder as planDocumentFolders gives it: the folder is made ready, the
+// document converted, and stale or empty leftovers cleaned up. Whatever goes wrong, including
+// an exception, ends this document only; the outcome says why.
+DocumentOutcome convertBatchDocument(CWordSession& session, const QString& documentPath,
+                                     const QString& outputDir, const QString& folder,
+                                     const QString& imageFormat, std::int32_t imageSize);

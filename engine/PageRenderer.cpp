@@ -37,7 +37,9 @@ QImage overWhite(QImage page) {
 
 } // namespace
 
-QImage renderPagePicture(const QByteArray& pdfBytes, QSize size) {
+QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+    if (drawn)
+        *drawn = false;
     if (pdfBytes.isEmpty())
         return whitePicture(size);
 
@@ -59,5 +61,7 @@ QImage renderPagePicture(const QByteArray& pdfBytes, QSize size) {
         return whitePicture(size);
     if (page.format() != QImage::Format_ARGB32)
         page.convertTo(QImage::Format_ARGB32);
+    if (drawn)
+        *drawn = true;
     return overWhite(std::move(page));
 }

@@ -5,6 +5,7 @@
 #include <QSize>
 
 // Draws a page, given as the bytes of a one-page PDF, stretched to exactly `size` onto a white
-// RGB32 picture. Bytes that are not a PDF leave the picture white. A null image means that the
-// picture itself could not be made (too little memory).
-QImage renderPagePicture(const QByteArray& pdfBytes, QSize size);
+// RGB32 picture. Bytes that are not a PDF leave the picture white, and so does a page that
+// cannot be drawn at that size; `drawn`, when given, tells whether the page was drawn. A null
+// image means that the picture itself could not be made (too little memory).
+QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn = nullptr);

@@ -1,21 +1,113 @@
 #include "PictureWriter.h"
 
+#include "LocalPath.h"
 #include "PictureEncoder.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
 
-bool savePicture(const QImage& picture, const QString& fileName) {
-    if (picture.isNull())
-        return false;
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// A hidden name beside the picture, unique in its folder; the descriptor is open for writing.
+int createTemporary(int folder, const QByteArray& pictureName, QByteArray& temporaryName) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = '.' + pictureName + '.' +
+                        QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        const int fd = ::openat(folder, temporaryName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+FailureReason writePicture(const QImage& picture, const QString& fileName, int quality) {
+    const auto cannotWrite = [&](const QString& why) {
+        return FailureReason::of(FailureKind::CannotWritePicture, fileName, why);
+    };
     const QByteArray format = writerFormatForFileName(fileName);
     if (format.isEmpty())
-        return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!encodePicture(picture, format, file)) {
-        file.cancelWriting();
-        return false;
+        return cannotWrite(QStringLiteral("no encoder for this format"));
+    if (picture.isNull())
+        return cannotWrite(QStringLiteral("the picture could not be made (out of memory)"));
+
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const QString folderName = slash > 0 ? fileName.left(slash) : QStringLiteral("/");
+    const QByteArray pictureName = encodeLocalPath(fileName.mid(slash + 1));
+
+    const Descriptor folder(::open(encodeLocalPath(folderName).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0) {
+        const int error = errno;
+        struct stat status {};
+        if (error == ELOOP ||
+            (error == ENOTDIR && ::lstat(encodeLocalPath(folderName).constData(), &status) == 0 &&
+             S_ISLNK(status.st_mode)))
+            return FailureReason::of(FailureKind::LinkNotFollowed, folderName);
+        return cannotWrite(systemError(error));
     }
-    return file.commit();
+    struct stat existing {};
+    if (::fstatat(folder.fd, pictureName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(existing.st_mode))
+            return FailureReason::of(FailureKind::LinkNotFollowed, fileName);
+        if (!S_ISREG(existing.st_mode))
+            return cannotWrite(QStringLiteral("something that is not a picture has that name"));
+    }
+
+    QByteArray temporaryName;
+    const int fd = createTemporary(folder.fd, pictureName, temporaryName);
+    if (fd < 0)
+        return cannotWrite(systemError(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlinkat(folder.fd, temporaryName.constData(), 0);
+        return cannotWrite(file.errorString());
+    }
+    const bool encoded = encodePicture(picture, format, file, quality);
+    const bool flushed = encoded && file.flush() && ::fdatasync(fd) == 0;
+    const int flushError = errno;
+    const QString writeError = file.errorString();
+    file.close();
+    if (!encoded || !flushed) {
+        ::unlinkat(folder.fd, temporaryName.constData(), 0);
+        if (file.error() != QFileDevice::NoError)
+            return cannotWrite(writeError);
+        return cannotWrite(encoded ? systemError(flushError)
+                                   : QStringLiteral("the picture could not be encoded"));
+    }
+    if (::renameat(folder.fd, temporaryName.constData(), folder.fd, pictureName.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder.fd, temporaryName.constData(), 0);
+        return cannotWrite(systemError(error));
+    }
+    return {};
+}
+
+bool savePicture(const QImage& picture, const QString& fileName) {
+    return !writePicture(picture, fileName).isFailure();
 }

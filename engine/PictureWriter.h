@@ -1,9 +1,17 @@
 #pragma once
 
+#include "FailureReason.h"
+
 #include <QImage>
 #include <QString>
 
-// Writes `picture` under `fileName` in the format its extension names, with the writer's
-// default settings. The file appears only when it has been written completely: a failed or
-// interrupted write leaves no file under that name (an older file of that name stays).
+// Writes `picture` as `fileName` in the format its extension names (JPEG `quality` 0 to 100, or
+// -1 for the encoder's default). The picture is created only as a regular file in the folder
+// the name gives: a symbolic link at the folder's own name or at the picture's name is not
+// followed, and the write fails with that reason. The file appears only when it has been
+// written completely: a failed or interrupted write leaves no file under that name (an older
+// picture of that name stays). Returns why it failed, or no reason.
+FailureReason writePicture(const QImage& picture, const QString& fileName, int quality = -1);
+
+// writePicture with the encoder's default settings; true when the picture was written.
 bool savePicture(const QImage& picture, const QString& fileName);

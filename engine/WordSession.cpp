@@ -1,13 +1,15 @@
 #include "WordSession.h"
 
+#include "AutomationFailure.h"
 #include "EngineMessages.h"
-#include "PageRenderer.h"
 #include "PictureSize.h"
-#include "PictureWriter.h"
 #include "WordDispIds.h"
 #include "automation/ComApartment.h"
 #include "automation/DispatchCall.h"
+#include "automation/ErrorInfo.h"
 #include "automation/ProgIdRegistry.h"
+
+#include <new>
 
 #include <vector>
 
@@ -49,15 +51,18 @@ bool CWordSession::stopRequested() const {
 
 bool CWordSession::StartWord() {
     m_documents.Release();
+    m_startFailure = FailureReason::of(FailureKind::CannotStartServer);
     try {
         CoInitialize();
         ++m_comInitializations;
         DispatchPtr app;
         if (SUCCEEDED(CreateObject(QStringLiteral("Word.Application"), app)) && app) {
             m_app = app;
+            m_startFailure = {};
             return true;
         }
-        m_notifier.showMessage(engine_messages::cannotStartWord());
+        m_startFailure.detail = GetErrorInfo().description;
+        m_notifier.showMessage(engine_messages::cannotStartWord(), m_startFailure);
     } catch (...) {
         // A failed start of Word must not take the batch down.
     }
@@ -86,28 +91,33 @@ void CWordSession::CloseAndQuit() {
         CoUninitialize();
 }
 
-bool CWordSession::ConvertDocument(const QString& documentPath, const QString& outputPrefix,
-                                   const QString& outputSuffix, std::int32_t sizeChoice) {
+DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
+                                              const QString& outputPrefix,
+                                              const QString& outputSuffix,
+                                              std::int32_t sizeChoice) {
     std::vector<Variant> openArguments(id::DocumentsOpenArgumentCount, Variant::missing());
     openArguments[0] = Variant::fromBstr(documentPath);
     openArguments[1] = Variant::fromI2(0); // ConfirmConversions: false
     openArguments[2] = Variant::fromI2(1); // ReadOnly: true
     openArguments[3] = Variant::fromI2(0); // AddToRecentFiles: false
 
+    DocumentOutcome outcome;
     if (!StartWord()) {
+        outcome.fail(m_startFailure);
         CloseAndQuit();
-        return false;
+        return outcome;
     }
 
-    bool everyPageWritten = false;
     DispatchPtr pageSetup;
     DispatchPtr window;
     DispatchPtr pane;
     DispatchPtr pages;
+    bool opening = true;
     try {
         m_documents = getObject(m_app, id::ApplicationDocuments, DISPATCH_PROPERTYGET);
         m_document =
             getObject(m_documents, id::DocumentsOpen, DISPATCH_METHOD, byReference(openArguments));
+        opening = false;
         m_selection = getObject(m_app, id::ApplicationSelection, DISPATCH_PROPERTYGET);
         pageSetup = getObject(m_selection, id::SelectionPageSetup, DISPATCH_PROPERTYGET);
         const std::int32_t orientation =
@@ -120,33 +130,45 @@ bool CWordSession::ConvertDocument(const QString& documentPath, const QString& o
         const std::int32_t count =
             invokeMember(pages, id::PagesCount, DISPATCH_PROPERTYGET, VT_I4).i4();
 
-        everyPageWritten = true;
+        outcome.converted = true;
+        outcome.pages = count;
         for (std::int32_t page = 1; page <= count; ++page) {
             if (stopRequested()) {
-                everyPageWritten = false;
+                outcome.fail(FailureReason::of(FailureKind::Stopped));
                 break;
             }
-            if (!exportPage(page, window, pages, size, outputPrefix, outputSuffix))
-                everyPageWritten = false;
+            if (m_pageFilter && !m_pageFilter(page))
+                continue;
+            PageJob job = fetchPage(page, window, pages, size, outputPrefix, outputSuffix);
+            if (m_pageSink) {
+                m_pageSink(std::move(job));
+            } else if (const FailureReason failed = exportPage(job, m_notifier);
+                       failed.isFailure()) {
+                outcome.fail(failed);
+            }
             if (m_pageObserver)
                 m_pageObserver(page, count);
         }
+    } catch (const AutomationError& error) {
+        // A failed Word call ends this document where it stands; the pictures of the pages
+        // before it stay, and Word is still quit below.
+        outcome.fail(failureFromAutomationError(error, opening));
+    } catch (const std::bad_alloc&) {
+        outcome.fail(FailureReason::of(FailureKind::Other, {}, QStringLiteral("out of memory")));
     } catch (...) {
-        // A failed Word call, memory running out or anything else ends this document where it
-        // stands; the pictures of the pages before it stay, and Word is still quit below.
-        everyPageWritten = false;
+        outcome.fail(FailureReason::of(FailureKind::Other));
     }
     pages.Release();
     pane.Release();
     window.Release();
     pageSetup.Release();
     CloseAndQuit();
-    return everyPageWritten;
+    return outcome;
 }
 
-bool CWordSession::exportPage(std::int32_t pageNumber, const DispatchPtr& window,
-                              const DispatchPtr& pages, QSize size, const QString& outputPrefix,
-                              const QString& outputSuffix) {
+PageJob CWordSession::fetchPage(std::int32_t pageNumber, const DispatchPtr& window,
+                                const DispatchPtr& pages, QSize size, const QString& outputPrefix,
+                                const QString& outputSuffix) {
     const DispatchPtr selection = getObject(window, id::WindowSelection, DISPATCH_PROPERTYGET);
     {
         std::vector<Variant> goToArguments{Variant::fromI4(id::wdGoToPage), Variant::missing(),
@@ -160,11 +182,12 @@ bool CWordSession::exportPage(std::int32_t pageNumber, const DispatchPtr& window
     const Variant bits =
         invokeMember(page, id::PageEnhMetaFileBits, DISPATCH_PROPERTYGET, VT_VARIANT);
 
+    PageJob job;
+    job.pageNumber = pageNumber;
     // Anything but a byte array draws nothing: the page is saved white.
-    const QByteArray pdfBytes = bits.vt() == (VT_ARRAY | VT_UI1) ? bits.bytes() : QByteArray();
-    const bool saved = savePicture(renderPagePicture(pdfBytes, size),
-                                   pictureFileName(outputPrefix, pageNumber, outputSuffix));
-    if (!saved)
-        m_notifier.showMessage(engine_messages::cannotSavePicture());
-    return saved;
+    job.pdfBytes = bits.vt() == (VT_ARRAY | VT_UI1) ? bits.bytes() : QByteArray();
+    job.size = size;
+    job.fileName = pictureFileName(outputPrefix, pageNumber, outputSuffix);
+    job.quality = m_quality;
+    return job;
 }

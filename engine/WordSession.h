@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ConversionNotifier.h"
+#include "DocumentOutcome.h"
+#include "PageExport.h"
 #include "automation/Dispatch.h"
 
 #include <QSize>
@@ -23,13 +25,15 @@ public:
     CWordSession(const CWordSession&) = delete;
     CWordSession& operator=(const CWordSession&) = delete;
 
-    // True when Word runs and is held in m_app. On failure the user is told once.
+    // True when Word runs and is held in m_app. On failure the user is told once, and
+    // startFailure() says why.
     bool StartWord();
+    const FailureReason& startFailure() const { return m_startFailure; }
 
     // Converts one document; pictures are named outputPrefix + page number + outputSuffix.
-    // True when every page of the document was written; failures never leave this call.
-    bool ConvertDocument(const QString& documentPath, const QString& outputPrefix,
-                         const QString& outputSuffix, std::int32_t sizeChoice);
+    // Failures never leave this call: the outcome says how far it got and why it stopped.
+    DocumentOutcome ConvertDocument(const QString& documentPath, const QString& outputPrefix,
+                                    const QString& outputSuffix, std::int32_t sizeChoice);
 
     // Closes the document, quits Word, empties every member and balances the initialisation
     // of StartWord. Safe to call any number of times; when nothing is held it makes no call.
@@ -39,14 +43,24 @@ public:
     void setPageObserver(std::function<void(std::int32_t page, std::int32_t count)> observer) {
         m_pageObserver = std::move(observer);
     }
+    // When set, each page's bits go here instead of being drawn and written at once; the
+    // receiver writes the picture and accounts for it. The outcome of ConvertDocument then
+    // only tells whether every page was handed over.
+    void setPageSink(std::function<void(PageJob job)> sink) { m_pageSink = std::move(sink); }
+    // Only the pages this accepts are fetched and written (all when unset).
+    void setPageFilter(std::function<bool(std::int32_t page)> filter) {
+        m_pageFilter = std::move(filter);
+    }
+    // The JPEG quality of the pictures, -1 for the encoder's default.
+    void setQuality(int quality) { m_quality = quality; }
 
     bool holdsNothing() const { return !m_app && !m_documents && !m_document && !m_selection; }
 
 private:
     bool stopRequested() const;
-    bool exportPage(std::int32_t pageNumber, const automation::DispatchPtr& window,
-                    const automation::DispatchPtr& pages, QSize size, const QString& outputPrefix,
-                    const QString& outputSuffix);
+    PageJob fetchPage(std::int32_t pageNumber, const automation::DispatchPtr& window,
+                      const automation::DispatchPtr& pages, QSize size, const QString& outputPrefix,
+                      const QString& outputSuffix);
 
     automation::DispatchPtr m_app;
     automation::DispatchPtr m_documents;
@@ -56,5 +70,9 @@ private:
     IConversionNotifier& m_notifier;
     const std::atomic<bool>* m_stopRequested;
     std::function<void(std::int32_t, std::int32_t)> m_pageObserver;
+    std::function<void(PageJob)> m_pageSink;
+    std::function<bool(std::int32_t)> m_pageFilter;
+    int m_quality = -1;
     int m_comInitializations = 0;
+    FailureReason m_startFailure;
 };

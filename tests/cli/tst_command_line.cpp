@@ -17,13 +17,13 @@ private:
 private slots:
     void initTestCase() { QVERIFY(QDir(work.path()).mkdir("out")); }
 
-    void defaultsAreMediumJpgHereOneJob() {
+    void defaultsAreMediumJpgHereAsManyJobsAsTheMachineAllows() {
         const ParsedCommandLine parsed = parse({"a.docx", "/abs/b.doc"});
         QCOMPARE(parsed.action, CommandLineAction::Convert);
         QCOMPARE(parsed.options.imageFormat, QStringLiteral("jpg"));
         QCOMPARE(parsed.options.imageSize, 2);
         QCOMPARE(parsed.options.outputDir, work.path());
-        QCOMPARE(parsed.options.jobs, 1);
+        QCOMPARE(parsed.options.jobs, 0);
         QCOMPARE(parsed.options.documents, (QStringList{work.filePath("a.docx"), "/abs/b.doc"}));
     }
 
@@ -40,7 +40,7 @@ private slots:
                                << "bmp" << 3 << 3;
         QTest::newRow("equals and capitals")
             << QStringList{"--format=PNG", "--size=Medium", "-o", "out", "a.docx"} << "png" << 2
-            << 1;
+            << 0;
     }
     void optionsInLongAndShortForms() {
         QFETCH(QStringList, arguments);

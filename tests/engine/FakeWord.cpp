@@ -1,10 +1,16 @@
 #include "FakeWord.h"
 
+#include "TestPdf.h"
 #include "automation/ProgIdRegistry.h"
 
 using namespace automation;
 
 namespace {
+
+const QByteArray& blankPage() {
+    static const QByteArray page = makeTestPdf(QSizeF(210, 297), QRectF());
+    return page;
+}
 
 QString describeValue(const Variant& value) {
     switch (value.vt()) {
@@ -101,7 +107,7 @@ private:
             return object(QStringLiteral("Page"), result);
         if (key == QLatin1String("Page.8")) {
             *result = m_state->script.pageBits ? m_state->script.pageBits(m_state->currentPage)
-                                               : Variant::fromBytes({});
+                                               : Variant::fromBytes(blankPage());
             return S_OK;
         }
         if (key == QLatin1String("Document.1105") || key == QLatin1String("Application.1105"))

@@ -22,7 +22,7 @@ struct FakeWordCall {
 struct FakeWordScript {
     int pageCount = 1;
     int orientation = 0;
-    // The bits of page N; by default an empty byte array.
+    // The bits of page N; by default a blank A4 page as a PDF.
     std::function<automation::Variant(int)> pageBits;
     // Fail the call of this object and DISPID (e.g. "Pages", 0) when `failOnPage` is reached
     // (0: every time).

@@ -141,10 +141,12 @@ private slots:
         QCOMPARE(batchEndedCalls, 1);
     }
 
-    void documentsSharingABaseNameShareAFolder() {
+    void documentsSharingABaseNameGetFoldersOfTheirOwn() {
         word->script.pageCount = 1;
-        QCOMPARE(runBatch({"/one/x.docx", "/two/x.doc"}), (Notices{{0, 0}, {1, 0}, {-1, 0}}));
-        QCOMPARE(filesUnder(out), QStringList{"x/1.png"});
+        QCOMPARE(runBatch({"/one/x.docx", "/two/x.doc", "/three/x (2).doc", "/four/X.doc"}),
+                 (Notices{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {-1, 0}}));
+        QCOMPARE(filesUnder(out),
+                 (QStringList{"X/1.png", "x (2) (2)/1.png", "x (2)/1.png", "x/1.png"}));
     }
 
     void upperCaseExtensionsGetFoldersOfTheirOwn() {
@@ -155,9 +157,10 @@ private slots:
     }
 
     void aDotsOnlyNameStaysInsideTheOutputFolder() {
+        word->script.pageCount = 1;
         QCOMPARE(runBatch({"/docs/...docx", "/docs/..docx"}), (Notices{{0, 0}, {1, 0}, {-1, 0}}));
-        QCOMPARE(filesUnder(out), (QStringList{"1.png", "2.png"}));
-        QCOMPARE(filesUnder(root->path()), (QStringList{"out/1.png", "out/2.png"}));
+        QCOMPARE(filesUnder(root->path()),
+                 (QStringList{"out/document (2)/1.png", "out/document/1.png"}));
     }
 
     void aMissingOutputFolderFailsEveryPageAndTheBatchEnds() {
@@ -184,7 +187,9 @@ private slots:
         };
         const Notices notices = runBatch({"/docs/a.docx", "/docs/b.docx"}, nullptr, &stop);
         QCOMPARE(notices, (Notices{{0, 1}, {-1, 0}}));
-        QCOMPARE(filesUnder(out), QStringList{"a/1.png"});
+        // The page asked for when the stop came was not yet being drawn: it is left out, and
+        // with it the folder the batch made for the document.
+        QVERIFY(filesUnder(out).isEmpty());
         QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
     }
 };

@@ -1,6 +1,6 @@
 #include "PageRenderer.h"
-#include "PictureSize.h"
 #include "PictureEncoder.h"
+#include "PictureSize.h"
 #include "PictureWriter.h"
 #include "TestPdf.h"
 

@@ -45,6 +45,7 @@ private slots:
         word = std::make_shared<FakeWordState>();
         registerFakeWord(word);
         notifier.messages.clear();
+        notifier.causes.clear();
         QVERIFY(out.isValid());
         for (const QString& name : filesUnder(out.path()))
             QFile::remove(out.filePath(name));
@@ -59,7 +60,7 @@ private slots:
         const QString path = QStringLiteral("/docs/my report #1 (草稿).docx");
         {
             CWordSession session(notifier);
-            QVERIFY(session.ConvertDocument(path, prefix(), ".png", 3));
+            QVERIFY(session.ConvertDocument(path, prefix(), ".png", 3).converted);
             QVERIFY(session.holdsNothing());
         }
         QCOMPARE(word->callNames(), expectedCalls(2));
@@ -121,7 +122,10 @@ private slots:
     void aFailedStartIsShownOnceAndNoWordCallFollows() {
         unregisterFakeWord();
         CWordSession session(notifier);
-        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".png", 2));
+        const DocumentOutcome outcome =
+            session.ConvertDocument("/docs/a.docx", prefix(), ".png", 2);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, FailureKind::CannotStartServer);
         QCOMPARE(notifier.messages, QStringList{engine_messages::cannotStartWord()});
         QVERIFY(word->calls.empty());
         QCOMPARE(CoInitializeCount(), 0);
@@ -133,25 +137,33 @@ private slots:
         QTest::addColumn<int>("dispId");
         QTest::addColumn<int>("failOnPage");
         QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<FailureKind>("reason");
         const QStringList firstFour{"1.png", "2.png", "3.png", "4.png"};
-        QTest::newRow("Pages.Item on page 5") << "Pages" << 0 << 5 << firstFour;
-        QTest::newRow("GoTo on page 5") << "PageSelection" << 173 << 5 << firstFour;
-        QTest::newRow("bits on page 5") << "Page" << 8 << 5 << firstFour;
-        QTest::newRow("open") << "Documents" << 19 << 0 << QStringList();
-        QTest::newRow("orientation") << "PageSetup" << 107 << 0 << QStringList();
-        QTest::newRow("page count") << "Pages" << 2 << 0 << QStringList();
+        const auto other = FailureKind::Other;
+        QTest::newRow("Pages.Item on page 5") << "Pages" << 0 << 5 << firstFour << other;
+        QTest::newRow("GoTo on page 5") << "PageSelection" << 173 << 5 << firstFour << other;
+        QTest::newRow("bits on page 5") << "Page" << 8 << 5 << firstFour << other;
+        // Without a code of the server's, a document Word cannot open is taken as damaged.
+        QTest::newRow("open") << "Documents" << 19 << 0 << QStringList() << FailureKind::Damaged;
+        QTest::newRow("orientation") << "PageSetup" << 107 << 0 << QStringList() << other;
+        QTest::newRow("page count") << "Pages" << 2 << 0 << QStringList() << other;
     }
     void aFailingCallEndsTheDocumentWherePagesStay() {
         QFETCH(QString, object);
         QFETCH(int, dispId);
         QFETCH(int, failOnPage);
         QFETCH(QStringList, pictures);
+        QFETCH(FailureKind, reason);
         word->script.pageCount = 10;
         word->script.failObject = object;
         word->script.failDispId = dispId;
         word->script.failOnPage = failOnPage;
         CWordSession session(notifier);
-        QVERIFY(!session.ConvertDocument("/docs/ten.docx", prefix(), ".png", 3));
+        const DocumentOutcome outcome =
+            session.ConvertDocument("/docs/ten.docx", prefix(), ".png", 3);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, reason);
+        QCOMPARE(outcome.reason.detail, QStringLiteral("scripted failure"));
         QCOMPARE(filesUnder(out.path()), pictures);
         QVERIFY(notifier.messages.isEmpty());
         QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
@@ -164,6 +176,7 @@ private slots:
         QTest::newRow("bytes that are no PDF") << 1;
         QTest::newRow("empty") << 2;
     }
+    // The white picture stays, but the document did not convert: its page 2 is missing.
     void bitsThatAreNoPdfGiveWhitePicturesAndTheLoopGoesOn() {
         QFETCH(int, kind);
         const QByteArray pdf = makeTestPdf(QSizeF(210, 297), QRectF(0, 0, 1, 1));
@@ -178,7 +191,12 @@ private slots:
             return Variant();
         };
         CWordSession session(notifier);
-        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
+        const DocumentOutcome outcome =
+            session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, FailureKind::PageNotDrawn);
+        QCOMPARE(outcome.reason.number, 2);
+        QVERIFY(notifier.messages.isEmpty());
         QCOMPARE(filesUnder(out.path()), (QStringList{"1.png", "2.png", "3.png"}));
         const QImage white(out.filePath("2.png"));
         QCOMPARE(white.size(), QSize(840, 1188));
@@ -190,8 +208,14 @@ private slots:
     void anUnknownExtensionShowsTheSaveMessageOncePerPage() {
         word->script.pageCount = 3;
         CWordSession session(notifier);
-        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".xyz", 3));
+        const DocumentOutcome outcome =
+            session.ConvertDocument("/docs/a.docx", prefix(), ".xyz", 3);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, FailureKind::CannotWritePicture);
+        QCOMPARE(outcome.reason.subject, out.filePath("1.xyz"));
         QCOMPARE(notifier.messages, QStringList(3, engine_messages::cannotSavePicture()));
+        QCOMPARE(notifier.causes.size(), 3);
+        QCOMPARE(notifier.causes[2].subject, out.filePath("3.xyz"));
         QVERIFY(filesUnder(out.path()).isEmpty());
         QCOMPARE(word->callNames(), expectedCalls(3));
     }
@@ -202,7 +226,7 @@ private slots:
         } throwing;
         word->script.pageCount = 3;
         CWordSession session(throwing);
-        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".xyz", 3));
+        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".xyz", 3).converted);
         QVERIFY(session.holdsNothing());
         QCOMPARE(word->callNames(), expectedCalls(1));
         QCOMPARE(word->liveObjects, 0);
@@ -211,7 +235,8 @@ private slots:
     void aMissingFolderFailsEverySaveButEveryPageIsGoneThrough() {
         word->script.pageCount = 2;
         CWordSession session(notifier);
-        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix() + "missing/", ".png", 3));
+        QVERIFY(
+            !session.ConvertDocument("/docs/a.docx", prefix() + "missing/", ".png", 3).converted);
         QCOMPARE(notifier.messages, QStringList(2, engine_messages::cannotSavePicture()));
         QCOMPARE(word->callNames(), expectedCalls(2));
     }
@@ -233,14 +258,14 @@ private slots:
         QFETCH(QSize, size);
         word->script.orientation = orientation;
         CWordSession session(notifier);
-        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".bmp", sizeChoice));
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".bmp", sizeChoice).converted);
         QCOMPARE(QImage(out.filePath("1.bmp")).size(), size);
     }
 
     void pageNumbersAreNotPadded() {
         word->script.pageCount = 12;
         CWordSession session(notifier);
-        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix() + "doc-", ".jpg", 3));
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix() + "doc-", ".jpg", 3).converted);
         QStringList expected;
         for (int page = 1; page <= 12; ++page)
             expected << QStringLiteral("doc-%1.jpg").arg(page);
@@ -261,7 +286,7 @@ private slots:
         const QByteArray pdf = makeTestPdf(QSizeF(100, 100), QRectF(0, 0, 0.5, 0.5));
         word->script.pageBits = [&](int) { return Variant::fromBytes(pdf); };
         CWordSession session(notifier);
-        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), suffix, 3));
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), suffix, 3).converted);
         const QImage picture(out.filePath("1" + suffix));
         QCOMPARE(picture.size(), QSize(840, 1188));
         const auto grey = [&](int x, int y) { return qGray(picture.pixel(x, y)); };
@@ -279,7 +304,7 @@ private slots:
         stale.write("old");
         stale.close();
         CWordSession session(notifier);
-        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
+        QVERIFY(session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3).converted);
         QCOMPARE(QImage(out.filePath("1.png")).size(), QSize(840, 1188));
         QCOMPARE(filesUnder(out.path()), QStringList{"1.png"});
     }
@@ -287,13 +312,17 @@ private slots:
     void aStopRequestEndsTheDocumentAfterThePictureBeingWritten() {
         std::atomic<bool> stop{false};
         word->script.pageCount = 5;
+        const QByteArray blank = makeTestPdf(QSizeF(210, 297), QRectF());
         word->script.pageBits = [&](int page) {
             if (page == 2)
                 stop = true;
-            return Variant();
+            return Variant::fromBytes(blank);
         };
         CWordSession session(notifier, &stop);
-        QVERIFY(!session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3));
+        const DocumentOutcome outcome =
+            session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, FailureKind::Stopped);
         QCOMPARE(filesUnder(out.path()), (QStringList{"1.png", "2.png"}));
         QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
     }

@@ -6,6 +6,7 @@
 #include "ConvertProgress.h"
 #include "FakeWord.h"
 #include "PromptScript.h"
+#include "TestPdf.h"
 #include "UrlRecorder.h"
 #include "WindowTestKit.h"
 
@@ -329,10 +330,11 @@ void ConversionControlTest::endingDuringABatch() {
     // Word is slow on the second page of the first document, long enough for the user to
     // ask to leave while that page is being fetched.
     std::atomic<bool> onSecondPage{false};
-    stage.word->script.pageBits = [&onSecondPage](int page) {
+    const QByteArray blank = makeTestPdf(QSizeF(210, 297), QRectF());
+    stage.word->script.pageBits = [&onSecondPage, blank](int page) {
         if (page == 2 && !onSecondPage.exchange(true))
             QThread::sleep(2);
-        return automation::Variant::fromBytes({});
+        return automation::Variant::fromBytes(blank);
     };
     CTessalyDlg dialog;
     dialog.show();
@@ -356,10 +358,11 @@ void ConversionControlTest::endingDuringABatch() {
         QCOMPARE(filesUnder(stage.out).size(), 8);
         return;
     }
-    // By the time the dialog has ended, the worker has: the page being fetched was written
-    // whole, no later page or document was begun, and Word has been let go.
+    // By the time the dialog has ended, the worker has: the page written before was written
+    // whole, the one being fetched was not begun, nor any later page or document, and Word has
+    // been let go.
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(filesUnder(stage.out), (QStringList{"a/1.png", "a/2.png"}));
+    QCOMPARE(filesUnder(stage.out), (QStringList{"a/1.png"}));
     for (const QString& file : filesUnder(stage.out))
         QCOMPARE(QImage(QDir(stage.out).filePath(file)).size(), QSize(840, 1188));
     QCOMPARE(stage.word->applicationsCreated, 1);

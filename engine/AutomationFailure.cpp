@@ -1,0 +1,42 @@
+#include "AutomationFailure.h"
+
+#include "WordErrors.h"
+#include "automation/DispatchCall.h"
+
+#include <cstring>
+
+QString signalName(int signal) {
+    if (const char* abbreviation = sigabbrev_np(signal))
+        return QStringLiteral("SIG") + QString::fromLatin1(abbreviation);
+    return QStringLiteral("signal %1").arg(signal);
+}
+
+FailureReason failureFromAutomationError(const automation::AutomationError& error,
+                                         bool openingDocument) {
+    using namespace automation;
+    const HRESULT scode = error.scode() != S_OK ? error.scode() : error.code();
+    switch (scode) {
+    case word_error::FileMissing:
+        return FailureReason::of(FailureKind::FileMissing);
+    case word_error::FileEmpty:
+        return FailureReason::of(FailureKind::FileEmpty);
+    case word_error::NotWordDocument:
+        return FailureReason::of(FailureKind::NotWordDocument);
+    case word_error::Damaged:
+        return FailureReason::of(FailureKind::Damaged, {}, error.description());
+    case word_error::PasswordProtected:
+        return FailureReason::of(FailureKind::PasswordProtected);
+    case word_error::TooLarge:
+        return FailureReason::of(FailureKind::TooLarge);
+    case RPC_E_TIMEOUT:
+        return FailureReason::of(FailureKind::TimedOut, {}, {}, error.detail());
+    case RPC_E_DISCONNECTED:
+        return FailureReason::of(FailureKind::ServerStopped, {},
+                                 error.detail() > 0 ? signalName(error.detail()) : QString());
+    default:
+        break;
+    }
+    if (openingDocument)
+        return FailureReason::of(FailureKind::Damaged, {}, error.description());
+    return FailureReason::of(FailureKind::Other, {}, error.description());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "FailureReason.h"
+
+namespace automation {
+class AutomationError;
+}
+
+// What a failed call to Word means for the user: the server's own code when it gave one, the
+// time limit that ran out, the signal that ended the server. `openingDocument` marks a failure
+// of Documents.Open, which without a code of its own means LibreOffice could not read the file.
+FailureReason failureFromAutomationError(const automation::AutomationError& error,
+                                         bool openingDocument);
+
+// The name of a signal as people know it ("SIGSEGV"), or its number.
+QString signalName(int signal);

@@ -1,0 +1,293 @@
+#include "BatchRunner.h"
+
+#include "DocumentFolder.h"
+#include "LocalPath.h"
+#include "PageExport.h"
+#include "WordSession.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <sys/stat.h>
+
+namespace {
+
+void lowerThreadPriority() {
+    sched_param parameters{};
+    parameters.sched_priority = 0;
+    sched_setscheduler(0, SCHED_IDLE, &parameters);
+}
+
+qint64 fileSize(const QString& path) {
+    struct stat status {};
+    return ::stat(encodeLocalPath(path).constData(), &status) == 0 ? status.st_size : 0;
+}
+
+class BatchRun {
+public:
+    BatchRun(const BatchRequest& request, IBatchObserver& observer, const std::atomic<bool>& stop)
+        : m_request(request), m_observer(observer), m_stop(stop),
+          m_count(static_cast<int>(request.documents.size())),
+          m_folders(request.folders.size() == request.documents.size()
+                        ? request.folders
+                        : planDocumentFolders(request.documents)),
+          m_documents(static_cast<std::size_t>(m_count)) {
+        m_order.resize(static_cast<std::size_t>(m_count));
+        std::iota(m_order.begin(), m_order.end(), 0);
+        if (request.biggestFirst) {
+            std::vector<qint64> sizes;
+            for (const QString& document : request.documents)
+                sizes.push_back(fileSize(document));
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+                return sizes[static_cast<std::size_t>(a)] > sizes[static_cast<std::size_t>(b)];
+            });
+        }
+        m_maxQueued = std::max(2, 3 * request.drawingThreads);
+    }
+
+    QList<DocumentOutcome> run() {
+        const int officeThreads = std::clamp(m_request.officeJobs, 1, std::max(m_count, 1));
+        std::vector<std::thread> drawers;
+        for (int i = 0; i < m_request.drawingThreads; ++i)
+            drawers.emplace_back([this] { drawPages(); });
+        std::vector<std::thread> offices;
+        for (int i = 1; i < officeThreads; ++i)
+            offices.emplace_back([this] { convertDocuments(); });
+        convertDocuments();
+        for (std::thread& office : offices)
+            office.join();
+        {
+            std::lock_guard lock(m_mutex);
+            m_officesDone = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& drawer : drawers)
+            drawer.join();
+        reportLeftBehind();
+
+        QList<DocumentOutcome> outcomes;
+        for (const Document& document : m_documents) {
+            DocumentOutcome outcome = document.outcome;
+            if (!document.begun)
+                outcome.fail(FailureReason::of(FailureKind::Stopped));
+            outcomes << outcome;
+        }
+        return outcomes;
+    }
+
+private:
+    struct Document {
+        DocumentFolder folder;
+        DocumentOutcome outcome;
+        bool begun = false;
+        bool officeDone = false;
+        bool finished = false;
+        int pagesInFlight = 0;
+    };
+    struct PageTask {
+        int index;
+        PageJob job;
+    };
+
+    bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
+
+    // One office thread: takes the next document, has Word hand its pages over, goes on.
+    void convertDocuments() {
+        if (m_request.lowPriority)
+            lowerThreadPriority();
+        {
+            int index = -1;
+            CWordSession session(m_observer, &m_stop);
+            session.setQuality(m_request.quality);
+            if (m_request.pageFilter)
+                session.setPageFilter(m_request.pageFilter);
+            if (m_request.drawingThreads > 0)
+                session.setPageSink([&](PageJob job) { submit(index, std::move(job)); });
+            else
+                session.setPageObserver([&](std::int32_t page, std::int32_t count) {
+                    m_observer.pageWritten(index, page, count);
+                });
+            for (int slot; !stopped() && (slot = m_next++) < m_count;) {
+                index = m_order[static_cast<std::size_t>(slot)];
+                convertDocument(session, index);
+            }
+        }
+        if (m_request.officeThreadEnded) {
+            try {
+                m_request.officeThreadEnded();
+            } catch (...) {
+            }
+        }
+    }
+
+    void convertDocument(CWordSession& session, int index) {
+        Document& document = m_documents[static_cast<std::size_t>(index)];
+        DocumentFolder folder;
+        try {
+            folder = prepareDocumentFolder(m_request.outputDir,
+                                           m_folders[static_cast<qsizetype>(index)]);
+        } catch (...) {
+            folder.failure = FailureReason::of(FailureKind::Other);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            document.begun = true;
+            document.folder = folder;
+            document.outcome.converted = true;
+        }
+        m_observer.documentStarted(index);
+        DocumentOutcome office;
+        try {
+            // A folder that cannot take pictures still lets the document run: every page then
+            // tells the user that it could not be saved, and the folder's reason comes first.
+            office = session.ConvertDocument(
+                m_request.documents[index], folder.path + QLatin1Char('/'),
+                QLatin1Char('.') + m_request.imageFormat, m_request.imageSize);
+        } catch (...) {
+            office.fail(FailureReason::of(FailureKind::Other));
+        }
+        bool finished = false;
+        {
+            std::lock_guard lock(m_mutex);
+            DocumentOutcome& outcome = document.outcome;
+            if (folder.failure.isFailure())
+                outcome.fail(folder.failure);
+            outcome.pages = office.pages;
+            if (!office.converted)
+                outcome.fail(office.reason);
+            document.officeDone = true;
+            finished = document.pagesInFlight == 0;
+        }
+        if (finished)
+            finish(index);
+    }
+
+    void submit(int index, PageJob job) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_queue.size() < m_maxQueued || stopped(); });
+        ++m_documents[static_cast<std::size_t>(index)].pagesInFlight;
+        m_queue.push_back({index, std::move(job)});
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // One drawing thread: draws and writes pages until the offices are done and nothing is left.
+    void drawPages() {
+        if (m_request.lowPriority)
+            lowerThreadPriority();
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return !m_queue.empty() || m_officesDone; });
+            if (m_queue.empty())
+                return;
+            PageTask task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            m_changed.notify_all();
+
+            FailureReason failure;
+            if (stopped()) {
+                failure = FailureReason::of(FailureKind::Stopped);
+            } else {
+                try {
+                    failure = exportPage(task.job, m_observer);
+                } catch (...) {
+                    failure = FailureReason::of(FailureKind::CannotWritePicture, task.job.fileName);
+                }
+            }
+            bool finished = false;
+            std::int32_t pages = 0;
+            {
+                std::lock_guard guard(m_mutex);
+                Document& document = m_documents[static_cast<std::size_t>(task.index)];
+                if (failure.isFailure())
+                    document.outcome.fail(failure);
+                finished = --document.pagesInFlight == 0 && document.officeDone;
+                pages = document.outcome.pages;
+            }
+            if (!failure.isFailure() || failure.kind != FailureKind::Stopped)
+                m_observer.pageWritten(task.index, task.job.pageNumber, pages);
+            if (finished)
+                finish(task.index);
+        }
+    }
+
+    // Every picture of the document is written: clean up its folder and report it.
+    void finish(int index) {
+        DocumentOutcome outcome;
+        DocumentFolder folder;
+        {
+            std::lock_guard lock(m_mutex);
+            Document& document = m_documents[static_cast<std::size_t>(index)];
+            outcome = document.outcome;
+            folder = document.folder;
+        }
+        try {
+            finishDocumentFolder(folder, outcome, m_request.imageFormat);
+        } catch (...) {
+        }
+        std::lock_guard reporting(m_reportMutex);
+        m_documents[static_cast<std::size_t>(index)].finished = true;
+        if (!m_request.reportInListOrder) {
+            m_observer.documentDone(index, outcome);
+            return;
+        }
+        // Report every finished document that no earlier unreported one holds back.
+        while (m_nextToReport < m_count) {
+            Document& next = m_documents[static_cast<std::size_t>(m_nextToReport)];
+            if (!next.finished)
+                break;
+            DocumentOutcome reported;
+            {
+                std::lock_guard lock(m_mutex);
+                reported = next.outcome;
+            }
+            m_observer.documentDone(m_nextToReport, reported);
+            ++m_nextToReport;
+        }
+    }
+
+    // A stopped batch may have finished documents behind one it never began: they are reported
+    // too, still in list order.
+    void reportLeftBehind() {
+        if (!m_request.reportInListOrder)
+            return;
+        std::lock_guard reporting(m_reportMutex);
+        for (; m_nextToReport < m_count; ++m_nextToReport) {
+            const Document& document = m_documents[static_cast<std::size_t>(m_nextToReport)];
+            if (document.finished)
+                m_observer.documentDone(m_nextToReport, document.outcome);
+        }
+    }
+
+    const BatchRequest& m_request;
+    IBatchObserver& m_observer;
+    const std::atomic<bool>& m_stop;
+    const int m_count;
+    const QStringList m_folders;
+    std::vector<int> m_order;
+    std::atomic<int> m_next{0};
+
+    std::mutex m_mutex; // guards the documents' states, the queue and m_officesDone
+    std::condition_variable m_changed;
+    std::vector<Document> m_documents;
+    std::deque<PageTask> m_queue;
+    std::size_t m_maxQueued = 2;
+    bool m_officesDone = false;
+
+    std::mutex m_reportMutex; // keeps reports in order and one at a time
+    int m_nextToReport = 0;
+};
+
+} // namespace
+
+QList<DocumentOutcome> runBatch(const BatchRequest& request, IBatchObserver& observer,
+                                const std::atomic<bool>& stop) {
+    return BatchRun(request, observer, stop).run();
+}

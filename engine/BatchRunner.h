@@ -1,0 +1,48 @@
+#pragma once
+
+#include "BatchObserver.h"
+#include "DocumentOutcome.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// One batch, as the window and the command line both ask for it.
+struct BatchRequest {
+    QStringList documents;
+    // Each document's folder relative to outputDir, as planDocumentFolders gives them; when
+    // empty, they are planned from the documents' names.
+    QStringList folders;
+    QString outputDir;
+    QString imageFormat = QStringLiteral("jpg"); // "jpg", "png" or "bmp"
+    std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
+    int quality = -1;                            // JPEG quality; -1 for the encoder's default
+    // Only the pages this accepts are converted (all when unset).
+    std::function<bool(std::int32_t page)> pageFilter;
+
+    // Documents in the office at the same time, each in a Word of its own.
+    int officeJobs = 1;
+    // Threads that draw and write pages while the office goes on with the next ones; 0 draws
+    // each page on the office's own thread before the next is asked for.
+    int drawingThreads = 1;
+    // Hand the biggest files out first, so that small ones fill the end of the batch; otherwise
+    // in list order.
+    bool biggestFirst = false;
+    // documentDone in list order, whatever order the documents finish in.
+    bool reportInListOrder = true;
+    // Run the batch's threads only when nothing else wants the processor.
+    bool lowPriority = false;
+    // Runs on each office thread when it has no more documents: releases what it kept warm.
+    std::function<void()> officeThreadEnded;
+};
+
+// Converts every document of the request, with its folder planned, made ready and cleaned up as
+// convertBatchDocument does, and tells `observer` as it goes. Every picture is the same as in a
+// serial run. Once `stop` is set no document or page is begun any more; pictures being written
+// are finished. Returns the outcome of every document; those never begun read "stopped".
+QList<DocumentOutcome> runBatch(const BatchRequest& request, IBatchObserver& observer,
+                                const std::atomic<bool>& stop);

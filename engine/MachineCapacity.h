@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+// How much of the machine a batch may take.
+
+// The address space each office server may use: far above a real document's needs, low enough
+// that a hostile one cannot make the machine swap.
+inline constexpr std::uint64_t kServerMemoryLimitBytes = std::uint64_t{4} << 30;
+
+// The processors this process may run on.
+int availableProcessors();
+
+// How many office servers the memory available now holds at their limit; at least one.
+int serversMemoryAllows();
+
+// Office servers for a batch when nobody says: as many as the processors and the memory allow.
+int defaultJobs();
+
+// Threads that draw and write pages beside the office servers.
+int defaultDrawingThreads();
