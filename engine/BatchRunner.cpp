@@ -152,6 +152,10 @@ private:
         } catch (...) {
             office.fail(FailureReason::of(FailureKind::Other));
         }
+        // Stopping kills the office servers, which fails the call in flight: the document
+        // ended because it was stopped, whatever that call reported.
+        if (!office.converted && stopped())
+            office.reason = FailureReason::of(FailureKind::Stopped);
         bool finished = false;
         {
             std::lock_guard lock(m_mutex);

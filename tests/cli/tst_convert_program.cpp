@@ -4,10 +4,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -23,6 +26,36 @@ Run runConvert(const QStringList& arguments) {
         process.kill();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A document that LibreOffice lays out for minutes: tables nested thousands deep.
+QByteArray slowDocument() {
+    const QString open =
+        QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>"
+                       "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>");
+    const QString close = QStringLiteral("<w:p/></w:tc></w:tr></w:tbl>");
+    return fixtures::docx(open.repeated(3000) + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" +
+                          close.repeated(3000) + "<w:p/><w:sectPr/>");
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile list(tasks.next() + "/children");
+        if (list.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : list.readAll().split(' '))
+                if (!child.trimmed().isEmpty())
+                    children << child.trimmed().toLongLong();
+    }
+    return children;
+}
+
+bool processExists(qint64 pid) {
+    // A zombie would still have the folder, but not its command line.
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return commandLine.open(QIODevice::ReadOnly) && !commandLine.readAll().isEmpty();
 }
 
 // Every file under `folder` with a digest of its bytes.
@@ -90,6 +123,84 @@ private slots:
         QVERIFY(run.standardError.contains("Not converted:\n  " + empty));
         QCOMPARE(picturesUnder(out.path()).keys(),
                  (QStringList{"两页 report/1.jpg", "两页 report/2.jpg"}));
+    }
+
+    // Links are not followed, two documents of one name get folders of their own, and a
+    // document converted again leaves exactly its pages.
+    void theOutputFolderHoldsExactlyWhatWasAskedFor() {
+        QTemporaryDir out;
+        QTemporaryDir documents;
+        const QString victim = documents.filePath("victim.jpg");
+        QVERIFY(fixtures::writeFile(victim, "precious"));
+        const QString linked = documents.filePath("linked.docx");
+        const QString report = documents.filePath("report.doc");
+        const QString reportX = documents.filePath("report.docx");
+        QVERIFY(fixtures::writeFile(linked, fixtures::portraitPages(1)));
+        QVERIFY(fixtures::writeFile(report, fixtures::portraitPages(3)));
+        QVERIFY(fixtures::writeFile(reportX, fixtures::portraitPages(1)));
+        QVERIFY(QDir(out.path()).mkdir("linked"));
+        QVERIFY(QFile::link(victim, out.filePath("linked/1.jpg")));
+
+        Run run = runConvert({"-s", "small", "-o", out.path(), linked, report, reportX});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.standardError.contains(linked + ": failed: " + out.filePath("linked/1.jpg") +
+                                            " is a symbolic link"),
+                 qPrintable(run.standardError));
+        QVERIFY(run.standardError.contains(reportX + ": converted, 1 page, to " +
+                                           out.filePath("report (2)")));
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("precious"));
+        QCOMPARE(picturesUnder(out.path()).keys(),
+                 (QStringList{"linked/1.jpg", "report (2)/1.jpg", "report/1.jpg", "report/2.jpg",
+                              "report/3.jpg"}));
+
+        QVERIFY(fixtures::writeFile(report, fixtures::portraitPages(1)));
+        run = runConvert({"-s", "small", "-o", out.path(), report});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(picturesUnder(out.path()).keys(),
+                 (QStringList{"linked/1.jpg", "report (2)/1.jpg", "report/1.jpg"}));
+    }
+
+    void aSignalEndsTheProgramPromptlyAndLeavesNothing_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aSignalEndsTheProgramPromptlyAndLeavesNothing() {
+        QFETCH(int, signal);
+        QTemporaryDir out;
+        QTemporaryDir temporary;
+        const QString slow = work.filePath("slow.docx");
+        QVERIFY(fixtures::writeFile(slow, slowDocument()));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temporary.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TESSALY_CONVERT_PATH), {"-o", out.path(), slow, twoPages});
+        QVERIFY(process.waitForStarted());
+        // Wait until the office server works on the slow document.
+        QList<qint64> servers;
+        QTRY_VERIFY_WITH_TIMEOUT(!(servers = childrenOf(process.processId())).isEmpty(), 20000);
+        QTest::qWait(1500);
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        QVERIFY(process.waitForFinished(10000));
+        // The slow document alone takes minutes: a few seconds tell a prompt end from a late one.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Ended by the signal, as a shell reports it: 128 + the signal.
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), signal);
+        for (qint64 server : servers)
+            QVERIFY(!processExists(server));
+        QVERIFY(QDir(temporary.path()).isEmpty());
+        // The other document may have been converted meanwhile; whatever is there is whole.
+        QDirIterator pictures(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (pictures.hasNext())
+            QCOMPARE(QImage(pictures.next()).size(), QSize(2100, 2970));
+        QVERIFY(process.readAllStandardError().contains("Interrupted."));
     }
 
     void usageErrorsConvertNothing_data() {

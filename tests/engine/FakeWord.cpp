@@ -59,10 +59,11 @@ public:
                 excepInfo->description = QStringLiteral("scripted failure");
             return DISP_E_EXCEPTION;
         }
-        if (m_name == QLatin1String("Documents") && dispId == 19 && !argsLastFirst.empty() &&
-            !script.failOpenFor.isEmpty() &&
-            argsLastFirst.back().deref().bstr() == script.failOpenFor)
-            return DISP_E_EXCEPTION;
+        if (m_name == QLatin1String("Documents") && dispId == 19 && !argsLastFirst.empty()) {
+            m_state->openedPath = argsLastFirst.back().deref().bstr();
+            if (!script.failOpenFor.isEmpty() && m_state->openedPath == script.failOpenFor)
+                return DISP_E_EXCEPTION;
+        }
         return answer(dispId, result);
     }
 
@@ -96,7 +97,8 @@ private:
         if (key == QLatin1String("Pane.19"))
             return object(QStringLiteral("Pages"), result);
         if (key == QLatin1String("Pages.2")) {
-            *result = Variant::fromI4(m_state->script.pageCount);
+            *result = Variant::fromI4(
+                m_state->script.pageCountFor.value(m_state->openedPath, m_state->script.pageCount));
             return S_OK;
         }
         if (key == QLatin1String("Window.4"))

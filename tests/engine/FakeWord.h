@@ -3,6 +3,7 @@
 #include "automation/Dispatch.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,8 @@ struct FakeWordCall {
 
 struct FakeWordScript {
     int pageCount = 1;
+    // Page counts of particular documents, by the path Documents.Open was given.
+    QMap<QString, int> pageCountFor;
     int orientation = 0;
     // The bits of page N; by default a blank A4 page as a PDF.
     std::function<automation::Variant(int)> pageBits;
@@ -38,6 +41,7 @@ struct FakeWordState {
     std::vector<FakeWordCall> calls;
     int liveObjects = 0;
     int currentPage = 0;
+    QString openedPath;
     int applicationsCreated = 0;
 
     QStringList callNames() const; // "Object.dispid" in order
