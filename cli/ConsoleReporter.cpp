@@ -105,24 +105,42 @@ void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
                   .arg(printablePath(result)));
 }
 
-void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, bool interrupted) {
+void ConsoleReporter::documentSkipped(int index) {
+    std::lock_guard lock(m_mutex);
+    ++m_done;
+    writeLine(QStringLiteral("[%1/%2] %3: skipped, already converted to %4")
+                  .arg(m_done)
+                  .arg(m_documentCount)
+                  .arg(printablePath(m_documents.value(index)))
+                  .arg(printablePath(m_folders.value(index))));
+}
+
+void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, const QList<bool>& skipped,
+                             bool interrupted) {
     std::lock_guard lock(m_mutex);
     clearProgress();
     m_isTerminal = false;
-    const auto succeeded = static_cast<int>(std::count_if(
-        outcomes.begin(), outcomes.end(), [](const DocumentOutcome& o) { return o.converted; }));
-    QString summary = QStringLiteral("Converted %1 of %2 documents in %3.")
-                          .arg(succeeded)
-                          .arg(m_documentCount)
-                          .arg(elapsed());
+    int converted = 0;
+    int skippedCount = 0;
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        if (skipped.value(i))
+            ++skippedCount;
+        else if (outcomes[i].converted)
+            ++converted;
+    }
+    QString summary =
+        QStringLiteral("Converted %1 of %2 documents").arg(converted).arg(m_documentCount);
+    if (skippedCount > 0)
+        summary += QStringLiteral(", skipped %1 converted before").arg(skippedCount);
+    summary += QStringLiteral(" in %1.").arg(elapsed());
     if (interrupted)
         summary = QStringLiteral("Interrupted. ") + summary;
     writeLine(summary);
-    if (succeeded == m_documentCount)
+    if (converted + skippedCount == m_documentCount)
         return;
     writeLine(QStringLiteral("Not converted:"));
     for (qsizetype i = 0; i < outcomes.size(); ++i)
-        if (!outcomes[i].converted)
+        if (!outcomes[i].converted && !skipped.value(i))
             writeLine(QStringLiteral("  %1: %2")
                           .arg(printablePath(m_documents.value(i)))
                           .arg(printablePath(outcomes[i].reason.english())));

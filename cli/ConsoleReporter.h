@@ -23,9 +23,13 @@ public:
     void documentStarted(int index) override;
     void pageWritten(int index, std::int32_t page, std::int32_t count) override;
     void documentDone(int index, const DocumentOutcome& outcome) override;
+    // A document that an earlier run converted already.
+    void documentSkipped(int index);
 
-    // The closing summary, with the documents not converted and why.
-    void finish(const QList<DocumentOutcome>& outcomes, bool interrupted);
+    // The closing summary, with the documents not converted and why; `skipped` documents count
+    // as done.
+    void finish(const QList<DocumentOutcome>& outcomes, const QList<bool>& skipped,
+                bool interrupted);
 
 private:
     struct DocumentState {

@@ -24,7 +24,8 @@ ParsedCommandLine usageError(const QString& text) {
 
 } // namespace
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& workingDir) {
+ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& workingDir,
+                                   const std::function<QString(const char*)>& environment) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Turns Word documents (.doc, .docx) into pictures, one file per page:\n"
@@ -48,10 +49,52 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             .arg(serversMemoryAllows())
             .arg(defaultJobs()),
         "N");
+    const QCommandLineOption recursive(
+        {"r", "recursive"},
+        "A DOCUMENT that is a folder is searched, with its subfolders, for .doc and .docx files; "
+        "below DIR the pictures mirror its folder tree: DIR/sub/dir/<name>/<page>.<format>.");
+    const QCommandLineOption filesFrom(
+        "files-from",
+        "Also convert the documents listed in FILE, one path per line ('-': standard "
+        "input).",
+        "FILE");
+    const QCommandLineOption nullSeparated({"0", "null"},
+                                           "The paths in --files-from end with NUL, as find "
+                                           "-print0 writes them, instead of a new line.");
+    const QCommandLineOption skipExisting(
+        "skip-existing", "Skip a document whose pictures an earlier run completed with the same "
+                         "format, size, quality and pages, while the document is unchanged.");
+    const QCommandLineOption report(
+        "report",
+        "Write one JSON line per document to FILE ('-': standard output): source, "
+        "output, status (converted, failed or skipped), pages, pictures, seconds and "
+        "reason. An existing FILE is added to.",
+        "FILE");
+    const QCommandLineOption shard(
+        "shard",
+        "Convert only shard I of N (1 <= I <= N) of the documents, split by their place "
+        "in the sorted list; 'auto' takes I and N from a Kubernetes Indexed Job "
+        "(JOB_COMPLETION_INDEX, TESSALY_SHARDS) or a Slurm job array "
+        "(SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_COUNT).",
+        "I/N|auto");
+    const QCommandLineOption pages(
+        "pages",
+        "Convert only these pages, e.g. 1, 1-3,7 or 5- (pages a document does not have "
+        "are left out).",
+        "RANGE");
+    const QCommandLineOption quality("quality",
+                                     "JPEG quality, 0 to 100 (the encoder's default, "
+                                     "75).",
+                                     "Q");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the version.");
-    parser.addOptions({format, size, output, jobs, help, version});
-    parser.addPositionalArgument("DOCUMENT", "Word documents to convert.", "DOCUMENT...");
+    parser.addOptions({format, size, output, jobs, recursive, filesFrom, nullSeparated,
+                       skipExisting, report, shard, pages, quality, help, version});
+    parser.addPositionalArgument(
+        "DOCUMENT",
+        "Word documents to convert (folders with --recursive). They are converted in "
+        "the order of their paths, each once.",
+        "DOCUMENT...");
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -89,9 +132,36 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                               .arg(printablePath(parser.value(output))));
     options.outputDir = outputFolder;
 
-    for (const QString& document : parser.positionalArguments())
-        options.documents << QDir::cleanPath(base.absoluteFilePath(document));
-    if (options.documents.isEmpty())
+    if (parser.isSet(quality)) {
+        bool isNumber = false;
+        options.quality = parser.value(quality).toInt(&isNumber);
+        if (!isNumber || options.quality < 0 || options.quality > 100)
+            return usageError(QStringLiteral("--quality takes a whole number from 0 to 100, not "
+                                             "'%1'.")
+                                  .arg(printablePath(parser.value(quality))));
+    }
+    if (parser.isSet(pages)) {
+        options.pages = PageRanges::parse(parser.value(pages));
+        if (!options.pages)
+            return usageError(QStringLiteral("--pages takes pages and ranges such as 1, 1-3,7 or "
+                                             "5-, not '%1'.")
+                                  .arg(printablePath(parser.value(pages))));
+    }
+    if (parser.isSet(shard)) {
+        QString error;
+        options.shard = ShardSpec::parse(parser.value(shard), environment, error);
+        if (!options.shard)
+            return usageError(printablePath(error));
+    }
+    options.skipExisting = parser.isSet(skipExisting);
+    options.report = parser.value(report);
+
+    options.sources.arguments = parser.positionalArguments();
+    options.sources.filesFrom = parser.value(filesFrom);
+    options.sources.nullSeparated = parser.isSet(nullSeparated);
+    options.sources.recursive = parser.isSet(recursive);
+    options.sources.workingDir = workingDir;
+    if (options.sources.arguments.isEmpty() && options.sources.filesFrom.isEmpty())
         return usageError(QStringLiteral("No documents given."));
     return {CommandLineAction::Convert, options, {}};
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "DocumentList.h"
+#include "PageRanges.h"
+#include "ShardSpec.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // What the command line asks for, checked and with its defaults filled in.
 struct ConvertOptions {
@@ -11,7 +17,12 @@ struct ConvertOptions {
     std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
     QString outputDir;                           // an existing folder, absolute
     int jobs = 0;                                // office servers at once; 0: as the machine allows
-    QStringList documents;                       // absolute paths, in the order given
+    int quality = -1;                            // JPEG quality; -1: the encoder's default
+    std::optional<PageRanges> pages;             // only these pages
+    std::optional<ShardSpec> shard;              // only this part of the list
+    bool skipExisting = false;
+    QString report;          // --report FILE, "-" for standard output
+    DocumentSources sources; // where the documents come from
 };
 
 enum class CommandLineAction { Convert, ShowHelp, ShowVersion, UsageError };
@@ -23,5 +34,9 @@ struct ParsedCommandLine {
 };
 
 // Reads `arguments` (program name first), file names decoded as decodeLocalPath does. Relative
-// paths are taken from `workingDir`.
-ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& workingDir);
+// paths are taken from `workingDir`; `environment` answers --shard auto.
+ParsedCommandLine parseCommandLine(
+    const QStringList& arguments, const QString& workingDir,
+    const std::function<QString(const char*)>& environment = [](const char* name) {
+        return qEnvironmentVariable(name);
+    });

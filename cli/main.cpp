@@ -1,9 +1,7 @@
 // tessaly-convert: the conversion of the window, without a window, for many documents or
 // scripts.
-#include "BatchRunner.h"
-#include "ConsoleReporter.h"
+#include "CommandLineBatch.h"
 #include "ConvertOptions.h"
-#include "DocumentFolder.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
 #include "OfficeServer.h"
@@ -14,7 +12,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     std::atomic<bool> stopRequested{false};
@@ -38,34 +35,11 @@ int main(int argc, char** argv) {
         break;
     }
 
-    const ConvertOptions& options = parsed.options;
     office::OfficeServerOptions serverOptions;
     serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
     office::registerOfficeServer(serverOptions);
-
-    BatchRequest request;
-    request.documents = options.documents;
-    request.folders = planDocumentFolders(options.documents);
-    request.outputDir = options.outputDir;
-    request.imageFormat = options.imageFormat;
-    request.imageSize = options.imageSize;
-    const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
-    request.officeJobs = std::min(jobs, serversMemoryAllows());
-    request.drawingThreads = defaultDrawingThreads();
-    request.biggestFirst = request.officeJobs > 1;
-    request.reportInListOrder = false;
-    request.officeThreadEnded = [] { office::endThreadOfficeServer(); };
-
-    QStringList shownFolders;
-    for (const QString& folder : request.folders)
-        shownFolders << options.outputDir + QLatin1Char('/') + folder;
-    ConsoleReporter reporter(stderr, isatty(STDERR_FILENO) != 0, options.documents, shownFolders);
-    const QList<DocumentOutcome> outcomes = runBatch(request, reporter, stopRequested);
-    reporter.finish(outcomes, stopRequested);
+    const int status = runCommandLineBatch(parsed.options, stopRequested);
     if (signalStop.signal() != 0)
         signalStop.dieOfSignal();
-    for (const DocumentOutcome& outcome : outcomes)
-        if (!outcome.converted)
-            return 1;
-    return 0;
+    return status;
 }

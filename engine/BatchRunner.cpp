@@ -163,6 +163,7 @@ private:
             if (folder.failure.isFailure())
                 outcome.fail(folder.failure);
             outcome.pages = office.pages;
+            outcome.pictures += office.pictures;
             if (!office.converted)
                 outcome.fail(office.reason);
             document.officeDone = true;
@@ -212,6 +213,9 @@ private:
                 Document& document = m_documents[static_cast<std::size_t>(task.index)];
                 if (failure.isFailure())
                     document.outcome.fail(failure);
+                // A page that could not be drawn is still written, white.
+                if (!failure.isFailure() || failure.kind == FailureKind::PageNotDrawn)
+                    ++document.outcome.pictures;
                 finished = --document.pagesInFlight == 0 && document.officeDone;
                 pages = document.outcome.pages;
             }

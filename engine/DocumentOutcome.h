@@ -6,9 +6,10 @@
 
 // How one document of a batch went.
 struct DocumentOutcome {
-    bool converted = false; // every page asked for was written
-    std::int32_t pages = 0; // the document's page count, once known
-    FailureReason reason;   // the first thing that went wrong, when it was not converted
+    bool converted = false;    // every page asked for was written
+    std::int32_t pages = 0;    // the document's page count, once known
+    std::int32_t pictures = 0; // pictures written
+    FailureReason reason;      // the first thing that went wrong, when it was not converted
 
     // Keeps the first failure: later ones are usually its consequences.
     void fail(FailureReason why) {

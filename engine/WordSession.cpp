@@ -145,6 +145,10 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
             } else if (const FailureReason failed = exportPage(job, m_notifier);
                        failed.isFailure()) {
                 outcome.fail(failed);
+                if (failed.kind == FailureKind::PageNotDrawn)
+                    ++outcome.pictures;
+            } else {
+                ++outcome.pictures;
             }
             if (m_pageObserver)
                 m_pageObserver(page, count);

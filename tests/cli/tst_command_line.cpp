@@ -24,7 +24,123 @@ private slots:
         QCOMPARE(parsed.options.imageSize, 2);
         QCOMPARE(parsed.options.outputDir, work.path());
         QCOMPARE(parsed.options.jobs, 0);
-        QCOMPARE(parsed.options.documents, (QStringList{work.filePath("a.docx"), "/abs/b.doc"}));
+        QCOMPARE(parsed.options.sources.arguments, (QStringList{"a.docx", "/abs/b.doc"}));
+        QCOMPARE(parsed.options.sources.workingDir, work.path());
+        QCOMPARE(parsed.options.quality, -1);
+        QVERIFY(!parsed.options.pages && !parsed.options.shard);
+        QVERIFY(!parsed.options.skipExisting && !parsed.options.sources.recursive);
+    }
+
+    void bigBatchOptions() {
+        const ParsedCommandLine parsed =
+            parse({"-r", "--files-from", "-", "-0", "--skip-existing", "--report", "r.jsonl",
+                   "--shard", "2/5", "--pages", "1-3,7", "--quality", "90", "docs"});
+        QCOMPARE(parsed.action, CommandLineAction::Convert);
+        const ConvertOptions& options = parsed.options;
+        QVERIFY(options.sources.recursive);
+        QCOMPARE(options.sources.filesFrom, QStringLiteral("-"));
+        QVERIFY(options.sources.nullSeparated);
+        QVERIFY(options.skipExisting);
+        QCOMPARE(options.report, QStringLiteral("r.jsonl"));
+        QCOMPARE(options.shard->index, 2);
+        QCOMPARE(options.shard->count, 5);
+        QCOMPARE(options.quality, 90);
+        QVERIFY(options.pages->contains(3) && options.pages->contains(7));
+        QVERIFY(!options.pages->contains(4) && !options.pages->contains(8));
+        // A list alone is enough.
+        QCOMPARE(parse({"--files-from", "list.txt"}).action, CommandLineAction::Convert);
+    }
+
+    void pageRanges_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("taken"); // of pages 1 to 9
+        QTest::newRow("one page") << "1" << QList<int>{1};
+        QTest::newRow("ranges and a page") << "1-3,7" << QList<int>{1, 2, 3, 7};
+        QTest::newRow("open end") << "5-" << QList<int>{5, 6, 7, 8, 9};
+        QTest::newRow("past the end") << "12-20" << QList<int>{};
+        QTest::newRow("spaces and overlap") << " 2 - 4 , 3 " << QList<int>{2, 3, 4};
+        QTest::newRow("zero") << "0" << QList<int>{-1};
+        QTest::newRow("backwards") << "5-2" << QList<int>{-1};
+        QTest::newRow("words") << "first" << QList<int>{-1};
+        QTest::newRow("empty part") << "1,,2" << QList<int>{-1};
+        QTest::newRow("open start") << "-3" << QList<int>{-1};
+    }
+    void pageRanges() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, taken);
+        const std::optional<PageRanges> ranges = PageRanges::parse(text);
+        if (taken == QList<int>{-1}) {
+            QVERIFY(!ranges);
+            QCOMPARE(parse({"--pages", text, "a.docx"}).action, CommandLineAction::UsageError);
+            return;
+        }
+        QVERIFY(ranges);
+        QList<int> pages;
+        for (int page = 1; page <= 9; ++page)
+            if (ranges->contains(page))
+                pages << page;
+        QCOMPARE(pages, taken);
+    }
+
+    void shardsFromTheScheduler_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE
+        QTest::addColumn<int>("index");               // 0: refused
+        QTest::addColumn<int>("count");
+        QTest::newRow("given") << "3/4" << QStringList{} << 3 << 4;
+        QTest::newRow("only one") << "1/1" << QStringList{} << 1 << 1;
+        QTest::newRow("past the count") << "5/4" << QStringList{} << 0 << 0;
+        QTest::newRow("from zero") << "0/4" << QStringList{} << 0 << 0;
+        QTest::newRow("no count") << "2" << QStringList{} << 0 << 0;
+        QTest::newRow("kubernetes")
+            << "auto" << QStringList{"JOB_COMPLETION_INDEX=0", "TESSALY_SHARDS=8"} << 1 << 8;
+        QTest::newRow("kubernetes, last")
+            << "auto" << QStringList{"JOB_COMPLETION_INDEX=7", "TESSALY_SHARDS=8"} << 8 << 8;
+        QTest::newRow("kubernetes without a count")
+            << "auto" << QStringList{"JOB_COMPLETION_INDEX=1"} << 0 << 0;
+        QTest::newRow("slurm from 1")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=4", "SLURM_ARRAY_TASK_MIN=1",
+                           "SLURM_ARRAY_TASK_COUNT=4"}
+            << 4 << 4;
+        QTest::newRow("slurm from 0")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=0", "SLURM_ARRAY_TASK_MIN=0",
+                           "SLURM_ARRAY_TASK_COUNT=3"}
+            << 1 << 3;
+        QTest::newRow("no scheduler") << "auto" << QStringList{} << 0 << 0;
+    }
+    void shardsFromTheScheduler() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, environment);
+        QFETCH(int, index);
+        QFETCH(int, count);
+        const auto lookup = [&environment](const char* name) {
+            for (const QString& entry : environment)
+                if (entry.section('=', 0, 0) == QLatin1String(name))
+                    return entry.section('=', 1);
+            return QString();
+        };
+        const ParsedCommandLine parsed =
+            parseCommandLine({"tessaly-convert", "--shard", text, "a.docx"}, work.path(), lookup);
+        if (index == 0) {
+            QCOMPARE(parsed.action, CommandLineAction::UsageError);
+            QVERIFY2(parsed.text.contains("shard"), qPrintable(parsed.text));
+            return;
+        }
+        QCOMPARE(parsed.action, CommandLineAction::Convert);
+        QCOMPARE(parsed.options.shard->index, index);
+        QCOMPARE(parsed.options.shard->count, count);
+    }
+
+    void shardsCoverEveryPlaceOnce() {
+        for (int count = 1; count <= 5; ++count)
+            for (qsizetype position = 0; position < 23; ++position) {
+                int takers = 0;
+                for (int index = 1; index <= count; ++index)
+                    takers += ShardSpec{index, count}.takes(position) ? 1 : 0;
+                QCOMPARE(takers, 1);
+            }
     }
 
     void optionsInLongAndShortForms_data() {
@@ -69,6 +185,9 @@ private slots:
         QTest::newRow("jobs zero") << QStringList{"-j", "0", "a.docx"} << "--jobs";
         QTest::newRow("jobs text") << QStringList{"-j", "many", "a.docx"} << "many";
         QTest::newRow("option without value") << QStringList{"a.docx", "-o"} << "-o";
+        QTest::newRow("quality too high") << QStringList{"--quality", "101", "a.docx"} << "101";
+        QTest::newRow("quality text") << QStringList{"--quality", "best", "a.docx"} << "best";
+        QTest::newRow("pages") << QStringList{"--pages", "x", "a.docx"} << "--pages";
     }
     void usageErrorsSayWhatIsWrong() {
         QFETCH(QStringList, arguments);
@@ -83,7 +202,9 @@ private slots:
         QCOMPARE(parse({"--version"}).action, CommandLineAction::ShowVersion);
         const ParsedCommandLine help = parse({"-h"});
         QCOMPARE(help.action, CommandLineAction::ShowHelp);
-        for (const char* option : {"--format", "--size", "--output", "--jobs", "DOCUMENT"})
+        for (const char* option :
+             {"--format", "--size", "--output", "--jobs", "--recursive", "--files-from", "--null",
+              "--skip-existing", "--report", "--shard", "--pages", "--quality", "DOCUMENT"})
             QVERIFY2(help.text.contains(option), option);
     }
 };

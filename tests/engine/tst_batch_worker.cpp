@@ -1,7 +1,7 @@
 #include "ConversionRequest.h"
 #include "ConvertProgress.h"
 #include "ConvertThread.h"
-#include "DocumentOutput.h"
+#include "DocumentFolder.h"
 #include "EngineMessages.h"
 #include "FakeWord.h"
 #include "RecordingNotifier.h"

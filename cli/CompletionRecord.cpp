@@ -1,0 +1,102 @@
+#include "CompletionRecord.h"
+
+#include "LocalPath.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray recordPath(const QString& folder, const QString& format) {
+    return encodeLocalPath(folder + QStringLiteral("/.tessaly-complete.") + format + ".json");
+}
+
+} // namespace
+
+CompletionRecord CompletionRecord::describe(const QString& source, const QString& format,
+                                            std::int32_t size, int quality, const QString& pages) {
+    CompletionRecord record;
+    record.source = source;
+    struct stat status {};
+    if (::stat(encodeLocalPath(source).constData(), &status) == 0) {
+        record.sourceBytes = status.st_size;
+        record.sourceModified =
+            static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    }
+    record.format = format;
+    record.size = size;
+    record.quality = quality;
+    record.pages = pages;
+    return record;
+}
+
+bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
+    return source == other.source && sourceBytes == other.sourceBytes &&
+           sourceModified == other.sourceModified && format == other.format && size == other.size &&
+           quality == other.quality && pages == other.pages;
+}
+
+bool readCompletionRecord(const QString& folder, const QString& format, CompletionRecord& record) {
+    const int fd =
+        ::open(recordPath(folder, format).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    if (json.isEmpty())
+        return false;
+    record.source =
+        decodeLocalPath(QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1()));
+    record.sourceBytes = json.value("sourceSize").toInteger();
+    record.sourceModified = json.value("sourceModifiedNs").toInteger();
+    record.format = json.value("format").toString();
+    record.size = json.value("size").toInt();
+    record.quality = json.value("quality").toInt(-1);
+    record.pages = json.value("pages").toString();
+    record.pageCount = json.value("pageCount").toInt();
+    return true;
+}
+
+bool writeCompletionRecord(const QString& folder, const CompletionRecord& record) {
+    QJsonObject json;
+    json.insert("source", printablePath(record.source));
+    // The exact bytes of the name, which a name that is not UTF-8 would lose in JSON text.
+    json.insert("sourceBytes64", QString::fromLatin1(encodeLocalPath(record.source).toBase64()));
+    json.insert("sourceSize", record.sourceBytes);
+    json.insert("sourceModifiedNs", record.sourceModified);
+    json.insert("format", record.format);
+    json.insert("size", record.size);
+    json.insert("quality", record.quality);
+    json.insert("pages", record.pages);
+    json.insert("pageCount", record.pageCount);
+    const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+
+    const QByteArray target = recordPath(folder, record.format);
+    const QByteArray temporary = target + ".part";
+    const int fd =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written =
+        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
+        ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+void removeCompletionRecord(const QString& folder, const QString& format) {
+    ::unlink(recordPath(folder, format).constData());
+}

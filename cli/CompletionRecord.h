@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What a finished conversion leaves in its document's folder, so that --skip-existing can tell
+// a complete set of pictures from a partial one: a hidden file per picture format, written
+// atomically after the last picture, and removed before the first picture of a new conversion
+// in that format is written. A run killed at any moment therefore never leaves a record that
+// speaks for pictures it did not finish.
+struct CompletionRecord {
+    QString source;            // the document
+    qint64 sourceBytes = 0;    // its size and time of change when it was converted: a changed
+    qint64 sourceModified = 0; // document is converted again
+    QString format;            // "jpg", "png" or "bmp"
+    std::int32_t size = 0;     // 1 large, 2 medium, 3 small
+    int quality = -1;
+    QString pages; // the --pages asked for, empty for all
+    std::int32_t pageCount = 0;
+
+    // The record for converting `source` now with these settings.
+    static CompletionRecord describe(const QString& source, const QString& format,
+                                     std::int32_t size, int quality, const QString& pages);
+
+    // The same conversion of the same, unchanged document.
+    bool sameConversion(const CompletionRecord& other) const;
+};
+
+// The record in `folder` for `format`, if there is a readable one.
+bool readCompletionRecord(const QString& folder, const QString& format, CompletionRecord& record);
+bool writeCompletionRecord(const QString& folder, const CompletionRecord& record);
+void removeCompletionRecord(const QString& folder, const QString& format);

@@ -1,0 +1,50 @@
+#include "JsonReport.h"
+
+#include "LocalPath.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cerrno>
+#include <cstring>
+
+std::unique_ptr<JsonReport> JsonReport::open(const QString& target, QString& error) {
+    if (target == QLatin1String("-"))
+        return std::unique_ptr<JsonReport>(new JsonReport(stdout, false));
+    // Appending, so that a resumed run adds to the account of the one before.
+    std::FILE* stream = std::fopen(encodeLocalPath(target).constData(), "ae");
+    if (stream == nullptr) {
+        error = QStringLiteral("Cannot write the report '%1': %2")
+                    .arg(printablePath(target), QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    return std::unique_ptr<JsonReport>(new JsonReport(stream, true));
+}
+
+JsonReport::~JsonReport() {
+    if (m_owned)
+        std::fclose(m_stream);
+    else
+        std::fflush(m_stream);
+}
+
+void JsonReport::add(const QString& source, const QString& outputFolder, Status status,
+                     std::int32_t pages, int pictures, double seconds,
+                     const FailureReason& reason) {
+    QJsonObject line;
+    // JSON text cannot carry bytes that are not UTF-8: such names appear with \xNN escapes.
+    line.insert("source", printablePath(source));
+    line.insert("output", printablePath(outputFolder));
+    line.insert("status", status == Status::Converted ? "converted"
+                          : status == Status::Failed  ? "failed"
+                                                      : "skipped");
+    line.insert("pages", pages);
+    line.insert("pictures", pictures);
+    line.insert("seconds", qRound(seconds * 1000) / 1000.0);
+    line.insert("reason", reason.isFailure() ? QJsonValue(reason.english()) : QJsonValue());
+    const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    std::lock_guard lock(m_mutex);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);
+    std::fflush(m_stream);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Which part of a big batch this run converts: shard `index` of `count`, counted from 1. The
+// documents are split by their place in the sorted list, so that every run of the same list
+// agrees, and the shards together cover each document exactly once.
+struct ShardSpec {
+    int index = 1;
+    int count = 1;
+
+    bool takes(qsizetype position) const { return position % count == index - 1; }
+
+    // "I/N", or "auto": I and N from the cluster scheduler's environment, a Kubernetes Indexed
+    // Job (JOB_COMPLETION_INDEX, from 0, with TESSALY_SHARDS) or a Slurm job array
+    // (SLURM_ARRAY_TASK_ID from SLURM_ARRAY_TASK_MIN, with SLURM_ARRAY_TASK_COUNT). Empty, with
+    // `error` set, when neither gives a valid shard.
+    static std::optional<ShardSpec> parse(const QString& text,
+                                          const std::function<QString(const char*)>& environment,
+                                          QString& error);
+};
