@@ -1,0 +1,249 @@
+// tessaly-convert on big batches, with the real office server: folders searched, file lists,
+// reports, resumed runs and shards as a cluster scheduler would run them.
+#include "DocxFixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QString standardError;
+};
+
+Run runConvert(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    process.start(QStringLiteral(TESSALY_CONVERT_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(300000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Every picture under `folder` (the completion records left out) with a digest of its bytes.
+QMap<QString, QByteArray> picturesUnder(const QString& folder) {
+    QMap<QString, QByteArray> pictures;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        pictures.insert(QDir(folder).relativeFilePath(file.fileName()),
+                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return pictures;
+}
+
+QList<QJsonObject> reportLines(const QByteArray& text) {
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+} // namespace
+
+class BigBatchesTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir work;
+    QString tree;       // documents in folders
+    QStringList corpus; // six documents for the shards
+
+    QString document(const QString& relative, int pages) {
+        const QString path = work.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        fixtures::writeFile(path, fixtures::portraitPages(pages));
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        tree = work.filePath("tree");
+        document("tree/top.docx", 1);
+        document("tree/sub/dir/Deep.DOC", 2);
+        document("tree/sub/other.DocX", 1);
+        fixtures::writeFile(work.filePath("tree/sub/notes.txt"), "not a document");
+        for (int i = 1; i <= 6; ++i)
+            corpus << document(QStringLiteral("corpus/doc%1.docx").arg(i), 1 + i % 3);
+    }
+
+    void aFolderIsSearchedAndItsTreeMirrored() {
+        QTemporaryDir out;
+        const Run run = runConvert({"-r", "-s", "small", "-o", out.path(), tree});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(picturesUnder(out.path()).keys(),
+                 (QStringList{"sub/dir/Deep/1.jpg", "sub/dir/Deep/2.jpg", "sub/other/1.jpg",
+                              "top/1.jpg"}));
+        // Without --recursive a folder is a mistake, not a document.
+        const Run refused = runConvert({"-o", out.path(), tree});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY(refused.standardError.contains("--recursive"));
+    }
+
+    void listsOfFiles_data() {
+        QTest::addColumn<bool>("nul");
+        QTest::newRow("one per line") << false;
+        QTest::newRow("NUL-separated") << true;
+    }
+    void listsOfFiles() {
+        QFETCH(bool, nul);
+        QTemporaryDir out;
+        const char separator = nul ? '\0' : '\n';
+        const QString odd = document("lists/with\nnew line.docx", 1);
+        QByteArray list =
+            QFile::encodeName(corpus[0]) + separator + QFile::encodeName(corpus[1]) + separator;
+        if (nul)
+            list += QFile::encodeName(odd) + separator;
+        const QString listFile = work.filePath(nul ? "list0" : "list");
+        QVERIFY(fixtures::writeFile(listFile, list));
+        QStringList arguments{"-s", "small", "-o", out.path(), "--files-from", listFile};
+        if (nul)
+            arguments << "-0";
+        QCOMPARE(runConvert(arguments).exitCode, 0);
+        QStringList expected{"doc1/1.jpg", "doc1/2.jpg", "doc2/1.jpg", "doc2/2.jpg", "doc2/3.jpg"};
+        if (nul)
+            expected.append("with\nnew line/1.jpg");
+        QCOMPARE(picturesUnder(out.path()).keys(), expected);
+        // From standard input, beside a document named on the command line.
+        QTemporaryDir fromInput;
+        QCOMPARE(runConvert({"-s", "small", "-o", fromInput.path(), "--files-from", "-", corpus[2]},
+                            QFile::encodeName(corpus[0]) + '\n')
+                     .exitCode,
+                 0);
+        QCOMPARE(picturesUnder(fromInput.path()).keys(),
+                 (QStringList{"doc1/1.jpg", "doc1/2.jpg", "doc3/1.jpg"}));
+    }
+
+    void theReportHasALinePerDocument() {
+        QTemporaryDir out;
+        const QString broken = work.filePath("broken.docx");
+        QVERIFY(fixtures::writeFile(broken, "not a document at all"));
+        Run run = runConvert({"-s", "small", "-o", out.path(), "--report", "-", corpus[0], broken});
+        QCOMPARE(run.exitCode, 1);
+        QList<QJsonObject> lines = reportLines(run.standardOutput);
+        QCOMPARE(lines.size(), 2);
+        std::sort(lines.begin(), lines.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a["source"].toString() < b["source"].toString();
+        });
+        QCOMPARE(lines[0]["source"].toString(), broken);
+        QCOMPARE(lines[0]["status"].toString(), QStringLiteral("failed"));
+        QCOMPARE(lines[0]["reason"].toString(), QStringLiteral("not a Word document"));
+        QCOMPARE(lines[1]["source"].toString(), corpus[0]);
+        QCOMPARE(lines[1]["status"].toString(), QStringLiteral("converted"));
+        QCOMPARE(lines[1]["output"].toString(), out.filePath("doc1"));
+        QCOMPARE(lines[1]["pages"].toInt(), 2);
+        QCOMPARE(lines[1]["pictures"].toInt(), 2);
+        QVERIFY(lines[1]["reason"].isNull());
+        QVERIFY(lines[1]["seconds"].toDouble() > 0);
+
+        // A file is added to; a document converted before is skipped.
+        const QString reportFile = work.filePath("report.jsonl");
+        QFile::remove(reportFile);
+        for (int round = 0; round < 2; ++round)
+            QCOMPARE(runConvert({"-s", "small", "-o", out.path(), "--skip-existing", "--report",
+                                 reportFile, corpus[0]})
+                         .exitCode,
+                     0);
+        QFile file(reportFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        lines = reportLines(file.readAll());
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1]["status"].toString(), QStringLiteral("skipped"));
+    }
+
+    void onlyTheAskedPages_data() {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QStringList>("pictures"); // of a three-page document
+        QTest::newRow("first") << "1" << QStringList{"doc2/1.jpg"};
+        QTest::newRow("list") << "1,3" << QStringList{"doc2/1.jpg", "doc2/3.jpg"};
+        QTest::newRow("open end") << "2-" << QStringList{"doc2/2.jpg", "doc2/3.jpg"};
+        QTest::newRow("past the last page") << "3-9" << QStringList{"doc2/3.jpg"};
+        QTest::newRow("all past the end") << "5-" << QStringList{};
+    }
+    void onlyTheAskedPages() {
+        QFETCH(QString, pages);
+        QFETCH(QStringList, pictures);
+        QTemporaryDir out;
+        const Run run = runConvert({"-s", "small", "-o", out.path(), "--pages", pages, corpus[1]});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(picturesUnder(out.path()).keys(), pictures);
+    }
+
+    void jpegQualityIsHonoured() {
+        QTemporaryDir low;
+        QTemporaryDir standard;
+        QTemporaryDir high;
+        QCOMPARE(runConvert({"-o", low.path(), "--quality", "10", corpus[0]}).exitCode, 0);
+        QCOMPARE(runConvert({"-o", standard.path(), corpus[0]}).exitCode, 0);
+        QCOMPARE(runConvert({"-o", high.path(), "--quality", "100", corpus[0]}).exitCode, 0);
+        const auto size = [](const QTemporaryDir& dir) {
+            return QFileInfo(dir.filePath("doc1/1.jpg")).size();
+        };
+        QVERIFY(size(low) < size(standard));
+        QVERIFY(size(standard) < size(high));
+        QCOMPARE(QImage(low.filePath("doc1/1.jpg")).size(), QSize(2100, 2970));
+    }
+
+    // What a cluster would do: shards over one list and one output folder.
+    void shardsTogetherMakeOneRun() {
+        const int shards = 3;
+        QTemporaryDir whole;
+        QCOMPARE(runConvert({"-s", "small", "-o", whole.path(), "--files-from", "-"},
+                            QFile::encodeName(corpus.join('\n')))
+                     .exitCode,
+                 0);
+        const QMap<QString, QByteArray> expected = picturesUnder(whole.path());
+        QCOMPARE(expected.size(), 12);
+
+        QTemporaryDir out;
+        QMap<QString, int> converted; // source -> how many shards converted it
+        // The first shard is killed after its first document and resumed.
+        {
+            QProcess first;
+            first.start(QStringLiteral(TESSALY_CONVERT_PATH),
+                        {"-s", "small", "-o", out.path(), "--shard", "1/3", "--report", "-",
+                         "--skip-existing", "-j", "1", "--files-from", "-"});
+            first.write(QFile::encodeName(corpus.join('\n')));
+            first.closeWriteChannel();
+            QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine(), 60000);
+            first.kill();
+            first.waitForFinished();
+            for (const QJsonObject& line : reportLines(first.readAll()))
+                if (line["status"].toString() == QLatin1String("converted"))
+                    ++converted[line["source"].toString()];
+        }
+        for (int shard = 1; shard <= shards; ++shard) {
+            const Run run = runConvert({"-s", "small", "-o", out.path(), "--shard",
+                                        QStringLiteral("%1/%2").arg(shard).arg(shards),
+                                        "--skip-existing", "--report", "-", "--files-from", "-"},
+                                       QFile::encodeName(corpus.join('\n')));
+            QCOMPARE(run.exitCode, 0);
+            for (const QJsonObject& line : reportLines(run.standardOutput))
+                if (line["status"].toString() == QLatin1String("converted"))
+                    ++converted[line["source"].toString()];
+        }
+        QCOMPARE(converted.keys(), [&] {
+            QStringList sorted = corpus;
+            sorted.sort();
+            return sorted;
+        }());
+        for (int times : converted)
+            QCOMPARE(times, 1);
+        QCOMPARE(picturesUnder(out.path()), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(BigBatchesTest)
+#include "tst_big_batches.moc"
