@@ -1,8 +1,8 @@
 // tessaly-convert on big batches, with the real office server: folders searched, file lists,
 // reports, resumed runs and shards as a cluster scheduler would run them.
 #include "DocxFixtures.h"
+#include "ProgramRun.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -13,36 +13,6 @@
 #include <QTest>
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray standardOutput;
-    QString standardError;
-};
-
-Run runConvert(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(TESSALY_CONVERT_PATH), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(300000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
-}
-
-// Every picture under `folder` (the completion records left out) with a digest of its bytes.
-QMap<QString, QByteArray> picturesUnder(const QString& folder) {
-    QMap<QString, QByteArray> pictures;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        file.open(QIODevice::ReadOnly);
-        pictures.insert(QDir(folder).relativeFilePath(file.fileName()),
-                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return pictures;
-}
 
 QList<QJsonObject> reportLines(const QByteArray& text) {
     QList<QJsonObject> lines;
@@ -81,13 +51,13 @@ private slots:
 
     void aFolderIsSearchedAndItsTreeMirrored() {
         QTemporaryDir out;
-        const Run run = runConvert({"-r", "-s", "small", "-o", out.path(), tree});
+        const ProgramRun run = runConvert({"-r", "-s", "small", "-o", out.path(), tree});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(picturesUnder(out.path()).keys(),
                  (QStringList{"sub/dir/Deep/1.jpg", "sub/dir/Deep/2.jpg", "sub/other/1.jpg",
                               "top/1.jpg"}));
         // Without --recursive a folder is a mistake, not a document.
-        const Run refused = runConvert({"-o", out.path(), tree});
+        const ProgramRun refused = runConvert({"-o", out.path(), tree});
         QCOMPARE(refused.exitCode, 2);
         QVERIFY(refused.standardError.contains("--recursive"));
     }
@@ -130,7 +100,8 @@ private slots:
         QTemporaryDir out;
         const QString broken = work.filePath("broken.docx");
         QVERIFY(fixtures::writeFile(broken, "not a document at all"));
-        Run run = runConvert({"-s", "small", "-o", out.path(), "--report", "-", corpus[0], broken});
+        ProgramRun run =
+            runConvert({"-s", "small", "-o", out.path(), "--report", "-", corpus[0], broken});
         QCOMPARE(run.exitCode, 1);
         QList<QJsonObject> lines = reportLines(run.standardOutput);
         QCOMPARE(lines.size(), 2);
@@ -176,7 +147,8 @@ private slots:
         QFETCH(QString, pages);
         QFETCH(QStringList, pictures);
         QTemporaryDir out;
-        const Run run = runConvert({"-s", "small", "-o", out.path(), "--pages", pages, corpus[1]});
+        const ProgramRun run =
+            runConvert({"-s", "small", "-o", out.path(), "--pages", pages, corpus[1]});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(picturesUnder(out.path()).keys(), pictures);
     }
@@ -225,10 +197,11 @@ private slots:
                     ++converted[line["source"].toString()];
         }
         for (int shard = 1; shard <= shards; ++shard) {
-            const Run run = runConvert({"-s", "small", "-o", out.path(), "--shard",
-                                        QStringLiteral("%1/%2").arg(shard).arg(shards),
-                                        "--skip-existing", "--report", "-", "--files-from", "-"},
-                                       QFile::encodeName(corpus.join('\n')));
+            const ProgramRun run =
+                runConvert({"-s", "small", "-o", out.path(), "--shard",
+                            QStringLiteral("%1/%2").arg(shard).arg(shards), "--skip-existing",
+                            "--report", "-", "--files-from", "-"},
+                           QFile::encodeName(corpus.join('\n')));
             QCOMPARE(run.exitCode, 0);
             for (const QJsonObject& line : reportLines(run.standardOutput))
                 if (line["status"].toString() == QLatin1String("converted"))

@@ -1,7 +1,7 @@
 // tessaly-convert as a user runs it, with the real office server.
 #include "DocxFixtures.h"
+#include "ProgramRun.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -13,20 +13,6 @@
 #include <csignal>
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString standardError;
-};
-
-Run runConvert(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TESSALY_CONVERT_PATH), arguments);
-    if (!process.waitForFinished(300000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 // A document that LibreOffice lays out for minutes: tables nested thousands deep.
 QByteArray slowDocument() {
@@ -58,19 +44,6 @@ bool processExists(qint64 pid) {
     return commandLine.open(QIODevice::ReadOnly) && !commandLine.readAll().isEmpty();
 }
 
-// Every file under `folder` with a digest of its bytes.
-QMap<QString, QByteArray> picturesUnder(const QString& folder) {
-    QMap<QString, QByteArray> pictures;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        file.open(QIODevice::ReadOnly);
-        pictures.insert(QDir(folder).relativeFilePath(file.fileName()),
-                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
-    }
-    return pictures;
-}
-
 } // namespace
 
 class ConvertProgramTest : public QObject {
@@ -90,7 +63,7 @@ private slots:
 
     void convertsDocumentsIntoFoldersOfTheirNames() {
         QTemporaryDir out;
-        const Run run =
+        const ProgramRun run =
             runConvert({"-f", "png", "-s", "small", "-o", out.path(), twoPages, landscape});
         QCOMPARE(run.exitCode, 0);
         const QStringList names = picturesUnder(out.path()).keys();
@@ -118,7 +91,7 @@ private slots:
         QTemporaryDir out;
         const QString empty = work.filePath("empty.docx");
         QVERIFY(fixtures::writeFile(empty, {}));
-        const Run run = runConvert({"-s", "small", "-o", out.path(), empty, twoPages});
+        const ProgramRun run = runConvert({"-s", "small", "-o", out.path(), empty, twoPages});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.standardError.contains("Not converted:\n  " + empty));
         QCOMPARE(picturesUnder(out.path()).keys(),
@@ -141,7 +114,7 @@ private slots:
         QVERIFY(QDir(out.path()).mkdir("linked"));
         QVERIFY(QFile::link(victim, out.filePath("linked/1.jpg")));
 
-        Run run = runConvert({"-s", "small", "-o", out.path(), linked, report, reportX});
+        ProgramRun run = runConvert({"-s", "small", "-o", out.path(), linked, report, reportX});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.standardError.contains(linked + ": failed: " + out.filePath("linked/1.jpg") +
                                             " is a symbolic link"),
@@ -214,7 +187,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QTemporaryDir out;
         QDir::setCurrent(out.path());
-        const Run run = runConvert(arguments << twoPages);
+        const ProgramRun run = runConvert(arguments << twoPages);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.standardError.contains("--help"));
         QVERIFY(QDir(out.path()).isEmpty());

@@ -1,0 +1,29 @@
+#include "ProgramRun.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+ProgramRun runConvert(const QStringList& arguments, const QByteArray& input) {
+    QProcess process;
+    process.start(QStringLiteral(TESSALY_CONVERT_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(300000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QMap<QString, QByteArray> picturesUnder(const QString& folder) {
+    QMap<QString, QByteArray> pictures;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        pictures.insert(QDir(folder).relativeFilePath(file.fileName()),
+                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return pictures;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// tessaly-convert run as a user runs it.
+struct ProgramRun {
+    int exitCode = -1; // -1 when it did not end normally
+    QByteArray standardOutput;
+    QString standardError;
+};
+
+// Runs the program with `arguments`, `input` on its standard input, and waits for it.
+ProgramRun runConvert(const QStringList& arguments, const QByteArray& input = {});
+
+// Every file under `folder` (completion records and other hidden files left out), with a digest
+// of its bytes.
+QMap<QString, QByteArray> picturesUnder(const QString& folder);
