@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +58,7 @@ class QtDialogsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void messageBoxesShowTheirCaptionWhole_data();
     void messageBoxesShowTheirCaptionWhole();
     void warningNamesWhatItIsAbout();
@@ -66,7 +69,15 @@ private slots:
 };
 
 void QtDialogsTest::initTestCase() {
+    // The file dialog keeps its column sizes in the user's settings; the tests keep theirs apart
+    // and start each time from Qt's own.
+    QStandardPaths::setTestModeEnabled(true);
     QVERIFY(QtChineseTranslation::install(*qApp));
+}
+
+void QtDialogsTest::init() {
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .remove(QStringLiteral("FileDialog"));
 }
 
 void QtDialogsTest::messageBoxesShowTheirCaptionWhole_data() {
