@@ -16,6 +16,10 @@ namespace {
 constexpr int kTitleBarFurniture = 160;
 // Even a short caption gets a box that does not look cramped.
 constexpr int kNarrowestBox = 240;
+// A long text (a path with the system's error) widens the box up to this, for its text to run
+// over a few lines rather than many; the icon and the text's indent take the rest.
+constexpr int kWidestText = 420;
+constexpr int kIconAndIndent = 70;
 
 // Window managers mostly draw titles in a bold face a little larger than the dialog text.
 QFont likelyTitleFont() {
@@ -28,9 +32,13 @@ QFont likelyTitleFont() {
 } // namespace
 
 void fitMessageBox(QMessageBox& box) {
+    int textWidth = 0;
     for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
-        if (auto* label = box.findChild<QLabel*>(QLatin1String(name)))
+        if (auto* label = box.findChild<QLabel*>(QLatin1String(name))) {
             label->setAlignment(Qt::AlignCenter);
+            textWidth =
+                std::max(textWidth, QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        }
     }
     // Under centred text, buttons off to one side look lost.
     if (auto* buttons = box.findChild<QDialogButtonBox*>())
@@ -41,7 +49,9 @@ void fitMessageBox(QMessageBox& box) {
     const int captionRoom =
         QFontMetrics(likelyTitleFont()).horizontalAdvance(box.windowTitle()) + kTitleBarFurniture;
     const QMargins margins = grid->contentsMargins();
-    const int width = std::max(captionRoom, kNarrowestBox) - margins.left() - margins.right();
+    const int width =
+        std::max({captionRoom, kNarrowestBox, std::min(textWidth, kWidestText) + kIconAndIndent}) -
+        margins.left() - margins.right();
     // The box sizes itself from its layout's minimum each time it is shown, so the width goes
     // into the layout: an empty item across the whole first row, which the texts share.
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, 0, 1,

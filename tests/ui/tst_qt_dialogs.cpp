@@ -111,13 +111,17 @@ void QtDialogsTest::messageBoxesShowTheirCaptionWhole() {
     int width = 0;
     QString title;
     QList<Qt::Alignment> alignments;
+    int mostLines = 0;
     bool buttonsCentred = false;
     const std::function<void(QMessageBox&)> look = [&](QMessageBox& box) {
         width = box.width();
         title = box.windowTitle();
         for (const QLabel* label : box.findChildren<QLabel*>())
-            if (!label->text().isEmpty() && label->isVisible())
+            if (!label->text().isEmpty() && label->isVisible()) {
                 alignments << label->alignment();
+                mostLines = qMax(mostLines, label->contentsRect().height() /
+                                                QFontMetrics(label->font()).lineSpacing());
+            }
         buttonsCentred = box.findChild<QDialogButtonBox*>()->centerButtons();
     };
     if (kind == "notice") {
@@ -128,7 +132,9 @@ void QtDialogsTest::messageBoxesShowTheirCaptionWhole() {
         lookAtModal<QMessageBox>([&] { DialogPrompter::questionOkCancel(&owner, text); }, look);
     } else {
         QMessageBox* box = DialogPrompter::warningWithoutWaiting(
-            &owner, text, QStringLiteral("无法写入图片 /out/a/1.jpg：No space left on device"),
+            &owner, text,
+            QStringLiteral("无法写入图片 /home/user/我的 文档 2024/输出图片/第一季度 报告 "
+                           "很长的标题名称/12.jpg：No space left on device"),
             [] {});
         QVERIFY(box);
         QTRY_VERIFY(box->isVisible());
@@ -146,6 +152,8 @@ void QtDialogsTest::messageBoxesShowTheirCaptionWhole() {
     for (Qt::Alignment alignment : alignments)
         QCOMPARE(alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QVERIFY(buttonsCentred);
+    // A long detail widens the box rather than running down it word by word.
+    QVERIFY2(mostLines <= 3, qPrintable(QString::number(mostLines)));
 }
 
 // The engine's message keeps its own text and icon; what it is about comes under it.
