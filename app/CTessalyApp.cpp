@@ -1,13 +1,13 @@
 #include "CTessalyApp.h"
 
 #include "CTessalyDlg.h"
+#include "DialogFont.h"
 #include "OfficeServer.h"
 #include "ProductInfo.h"
+#include "QtChineseTranslation.h"
 #include "SingleInstance.h"
 
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 CTessalyApp::CTessalyApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Message boxes are captioned with the program file's name without its extension, whatever
@@ -16,11 +16,14 @@ CTessalyApp::CTessalyApp(int& argc, char** argv) : QApplication(argc, argv) {
         setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
 
     // The window speaks Chinese whatever the desktop's language, so the buttons of message
-    // boxes and the file dialog must too. Without the translation they stay in English.
-    auto* translator = new QTranslator(this);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
+    // boxes and the file dialogs must too. Without the translation they stay in English.
+    QtChineseTranslation::install(*this);
+    // What Qt draws for the window (message boxes, file dialogs) shows Chinese in the window's
+    // own face; otherwise each character comes from whichever fallback face has it, and a line
+    // of text mixes several.
+    QFont boxFont = font();
+    boxFont.setFamilies(dialogFont().families());
+    setFont(boxFont);
 }
 
 bool CTessalyApp::InitInstance() {

@@ -3,11 +3,13 @@
 #include "ControlIds.h"
 #include "DialogFont.h"
 #include "DialogUnits.h"
+#include "EnterKey.h"
 #include "MakerInfo.h"
 #include "ProductInfo.h"
 #include "TessalyResources.h"
 
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -49,17 +51,18 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     };
 
     // Enter closes the box through the hidden default button, as Escape does through Cancel.
-    auto* okButton = new QPushButton(QStringLiteral("确定"), this);
-    okButton->setObjectName(QString::number(IDOK));
-    place(okButton, 178, 7, 50, 14);
-    okButton->setDefault(true);
-    okButton->hide();
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton->setObjectName(QString::number(IDOK));
+    place(m_okButton, 178, 7, 50, 14);
+    m_okButton->setDefault(true);
+    m_okButton->hide();
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* visitButton = new QPushButton(QStringLiteral("访问官网"), this);
     visitButton->setObjectName(QStringLiteral("1001"));
     place(visitButton, 165, 99, 50, 14);
-    // Without this the button would take Enter from the hidden default one.
+    // The box opens with the focus on this button, its only one that takes focus; Enter must
+    // still close the box, so the button answers to the space bar and clicks only.
     visitButton->setAutoDefault(false);
     connect(visitButton, &QPushButton::clicked, this, &CAboutDlg::OnVisitWebSite);
 
@@ -79,6 +82,15 @@ QString CAboutDlg::aboutText() {
 void CAboutDlg::OnVisitWebSite() {
     // The browser's own failure is its to report; the box stays open either way.
     QDesktopServices::openUrl(maker_info::webSite());
+}
+
+// Qt's dialog presses a default button only while it is visible; this one never is.
+void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+    if (isPlainEnter(*event)) {
+        m_okButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CAboutDlg::paintEvent(QPaintEvent*) {

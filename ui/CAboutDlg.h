@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPainter;
+class QPushButton;
 
 // The About box: the maker's emblem on a pale ground, the product name with the maker's contact
 // lines, the maker's name under the emblem, and a button that opens the maker's web site.
@@ -19,10 +20,12 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     void OnEraseBkgnd(QPainter& painter);
     void OnPaint(QPainter& painter);
 
 private:
     QLabel* m_aboutLabel = nullptr;
+    QPushButton* m_okButton = nullptr;
 };

@@ -9,6 +9,8 @@
 #include "DialogFont.h"
 #include "DialogPrompter.h"
 #include "DialogUnits.h"
+#include "DocumentPathDelegate.h"
+#include "EnterKey.h"
 #include "OfficeServer.h"
 #include "ProductInfo.h"
 #include "TessalyResources.h"
@@ -17,6 +19,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
@@ -114,7 +117,8 @@ void CTessalyDlg::createTemplateControls() {
     place(defaultButton, 282, 292, 50, 15);
     defaultButton->setDefault(true);
     defaultButton->hide();
-    connect(defaultButton, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter must not end the program and lose the list unasked: it asks as Exit does.
+    connect(defaultButton, &QPushButton::clicked, this, &CTessalyDlg::OnExit);
 
     setControlId(&m_btnExit, IDCANCEL);
     place(&m_btnExit, 283, 223, 50, 29);
@@ -158,26 +162,34 @@ void CTessalyDlg::createTemplateControls() {
     place(&m_btnOpenDir, 299, 310, 39, 15);
 
     label(QStringLiteral("图片尺寸："), 133, 292, 35, 8);
+    // The three are one tab stop, at the checked choice, as a dialog's group of choices is
+    // reached; within the group the arrow keys move the choice (Qt's own handling of a group).
     auto* sizes = new QButtonGroup(this);
+    connect(sizes, &QButtonGroup::buttonToggled, this, [sizes] {
+        for (QAbstractButton* size : sizes->buttons())
+            size->setFocusPolicy(size->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    });
     const struct {
         const char16_t* text;
         int id;
         int x;
     } sizeChoices[] = {
         {u"大", IDC_SIZE_LARGE, 170}, {u"中", IDC_SIZE_MEDIUM, 194}, {u"小", IDC_SIZE_SMALL, 219}};
-    for (const auto& choice : sizeChoices) {
-        auto* radio = new QRadioButton(QString::fromUtf16(choice.text), this);
-        setControlId(radio, choice.id);
-        place(radio, choice.x, 292, 23, 11);
-        radio->setFocusPolicy(Qt::ClickFocus);
-        sizes->addButton(radio, choice.id);
+    QRadioButton* sizeButtons[std::size(sizeChoices)] = {};
+    for (std::size_t i = 0; i < std::size(sizeChoices); ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf16(sizeChoices[i].text), this);
+        setControlId(radio, sizeChoices[i].id);
+        place(radio, sizeChoices[i].x, 292, 23, 11);
+        sizes->addButton(radio, sizeChoices[i].id);
+        sizeButtons[i] = radio;
     }
 
     label(QStringLiteral("提示：支持文件直接拖入到列表"), 163, 55, 98, 8);
 
-    QWidget* tabOrder[] = {defaultButton, &m_btnExit,  &m_fileList,     &m_btnAdd,
-                           &m_btnRemove,  &m_btnClear, &m_btnStart,     &m_btnAbout,
-                           format,        outputDir,   &m_btnChooseDir, &m_btnOpenDir};
+    QWidget* tabOrder[] = {defaultButton,  &m_btnExit,     &m_fileList,     &m_btnAdd,
+                           &m_btnRemove,   &m_btnClear,    &m_btnStart,     &m_btnAbout,
+                           format,         outputDir,      &m_btnChooseDir, &m_btnOpenDir,
+                           sizeButtons[0], sizeButtons[1], sizeButtons[2]};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -213,6 +225,11 @@ void CTessalyDlg::OnInitDialog() {
     m_fileList.setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fileList.setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_fileList.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The list is one stop on the way round the dialog; the arrow keys move within it.
+    m_fileList.setTabKeyNavigation(false);
+    // A long path gives way in its middle, so that the file name at its end stays in view.
+    m_fileList.setItemDelegateForColumn(0, new DocumentPathDelegate(&m_fileList));
+    m_fileList.setTextElideMode(Qt::ElideMiddle);
 
     static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->setText(startingOutputFolder());
     static_cast<QRadioButton*>(control(IDC_SIZE_MEDIUM))->setChecked(true);
@@ -255,12 +272,20 @@ void CTessalyDlg::OnPaint(QPainter& painter) {
 }
 
 void CTessalyDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter away from a push button goes to the hidden default button, which ends the dialog;
-    // a focused push button takes Enter itself before it gets here.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (enter && plain) {
+    // Enter away from a push button goes to the hidden default button, which Qt's dialog would
+    // not press while it is hidden; a focused push button takes Enter itself before it gets here.
+    if (isPlainEnter(*event)) {
         static_cast<QPushButton*>(control(IDOK))->click();
+        return;
+    }
+    // The sizes stand in a row, where Qt's group moves only with Left and Right; Up and Down
+    // move the choice too, as in any group of choices.
+    auto* size = qobject_cast<QRadioButton*>(focusWidget());
+    if (size && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        QKeyEvent sideways(QEvent::KeyPress,
+                           event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
+                           event->modifiers());
+        QCoreApplication::sendEvent(size, &sideways);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -294,10 +319,13 @@ int CTessalyDlg::findRow(const QString& path) const {
     return -1;
 }
 
-// The newest document goes to the top.
+// The newest document goes to the top. The path's cell may show it shortened; its tooltip
+// gives it whole.
 void CTessalyDlg::insertDocumentRow(const QString& path) {
     m_fileList.insertRow(0);
-    m_fileList.setItem(0, 0, new QTableWidgetItem(path));
+    auto* pathItem = new QTableWidgetItem(path);
+    pathItem->setToolTip(path);
+    m_fileList.setItem(0, 0, pathItem);
     m_fileList.setItem(0, 1, new QTableWidgetItem(kPendingState));
 }
 
@@ -429,20 +457,25 @@ void CTessalyDlg::customEvent(QEvent* event) {
         return;
     }
     const auto* progress = static_cast<const ConvertProgressEvent*>(event);
-    OnConvertProgress(progress->wParam(), progress->lParam());
+    OnConvertProgress(progress->wParam(), progress->lParam(), progress->reason());
 }
 
-void CTessalyDlg::OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam) {
+void CTessalyDlg::OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam,
+                                    const FailureReason& reason) {
     if (wParam != kBatchEnded) {
-        // A document that could not be converted must not read as done.
+        // A document that could not be converted must not read as done; the state's tooltip
+        // says why, and a later success takes the reason away.
         if (wParam >= 0 && wParam < m_fileList.rowCount()) {
-            const QString state =
-                lParam == kDocumentConverted ? QStringLiteral("完成") : QStringLiteral("失败");
+            const bool converted = lParam == kDocumentConverted;
+            const QString state = converted ? QStringLiteral("完成") : QStringLiteral("失败");
             const int row = static_cast<int>(wParam);
-            if (QTableWidgetItem* item = m_fileList.item(row, 1))
-                item->setText(state);
-            else
-                m_fileList.setItem(row, 1, new QTableWidgetItem(state));
+            QTableWidgetItem* item = m_fileList.item(row, 1);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_fileList.setItem(row, 1, item);
+            }
+            item->setText(state);
+            item->setToolTip(converted ? QString() : reason.chinese());
         }
         m_busyStep = 0;
         return;

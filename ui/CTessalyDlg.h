@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTransParentButton.h"
+#include "FailureReason.h"
 #include "WindowNotifier.h"
 
 #include <QBasicTimer>
@@ -42,7 +43,9 @@ public slots:
     void OnOpenFolder();
     void OnExit();
     void OnTimer();
-    void OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam);
+    // `reason` says why a document failed (lParam kDocumentFailed), when it is known.
+    void OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam,
+                           const FailureReason& reason = {});
 
     // Escape and the window's close box arrive here; they end where the Exit button does.
     void reject() override;

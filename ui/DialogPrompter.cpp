@@ -1,5 +1,7 @@
 #include "DialogPrompter.h"
 
+#include "FileDialogLook.h"
+#include "MessageBoxLook.h"
 #include "PromptScript.h"
 
 #include <QCoreApplication>
@@ -11,7 +13,16 @@ namespace {
 QMessageBox::StandardButton askPlainBox(QWidget* owner, const QString& text,
                                         QMessageBox::StandardButtons buttons) {
     QMessageBox box(QMessageBox::NoIcon, DialogPrompter::caption(), text, buttons, owner);
+    fitMessageBox(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// The first chosen path, or an empty text when the dialog was cancelled.
+QString runFileDialog(QFileDialog& dialog) {
+    giveFileDialogRoom(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace
@@ -29,13 +40,16 @@ void DialogPrompter::information(QWidget* owner, const QString& text) {
 }
 
 QMessageBox* DialogPrompter::warningWithoutWaiting(QWidget* owner, const QString& text,
+                                                   const QString& detail,
                                                    std::function<void()> dismissed) {
     if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::Warning, text, caption());
+        script->record(PromptKind::Warning, text, caption(), detail);
         dismissed();
         return nullptr;
     }
     auto* box = new QMessageBox(QMessageBox::Warning, caption(), text, QMessageBox::Ok, owner);
+    box->setInformativeText(detail);
+    fitMessageBox(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box,
                      [dismissed = std::move(dismissed)] { dismissed(); });
@@ -64,8 +78,10 @@ QString DialogPrompter::openFile(QWidget* owner, const QString& filter) {
         script->record(PromptKind::OpenFile, filter, QString());
         return script->takePath();
     }
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), filter, nullptr,
-                                        QFileDialog::HideNameFilterDetails);
+    QFileDialog dialog(owner, QString(), QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    return runFileDialog(dialog);
 }
 
 QString DialogPrompter::chooseFolder(QWidget* owner, const QString& title) {
@@ -73,5 +89,8 @@ QString DialogPrompter::chooseFolder(QWidget* owner, const QString& title) {
         script->record(PromptKind::ChooseFolder, title, QString());
         return script->takePath();
     }
-    return QFileDialog::getExistingDirectory(owner, title);
+    QFileDialog dialog(owner, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(dialog);
 }

@@ -9,15 +9,18 @@ class QWidget;
 
 // Every message box and file dialog of the window goes through here, so that a test can answer
 // them in place of a person (see PromptScript). The boxes carry, as their caption, the
-// application name: the program file's base name; only the warning has an icon.
+// application name: the program file's base name; only the warning has an icon. Each box is
+// wide enough for its caption and centres its text.
 class DialogPrompter {
 public:
     // A notice with an OK button.
     static void information(QWidget* owner, const QString& text);
     // A warning with an OK button that does not hold up the caller: the box is modal to its
-    // owner and `dismissed` runs once it has been closed. Returns the box while it is up, or null
-    // when a test script took the warning (then `dismissed` has already run).
+    // owner and `dismissed` runs once it has been closed. `detail`, when not empty, is shown
+    // under the text. Returns the box while it is up, or null when a test script took the
+    // warning (then `dismissed` has already run).
     static QMessageBox* warningWithoutWaiting(QWidget* owner, const QString& text,
+                                              const QString& detail,
                                               std::function<void()> dismissed);
     // True only for OK.
     static bool questionOkCancel(QWidget* owner, const QString& text);

@@ -34,8 +34,9 @@ QStringList PromptScript::shownTexts() const {
     return texts;
 }
 
-void PromptScript::record(PromptKind kind, const QString& text, const QString& caption) {
-    m_shown.append({kind, text, caption});
+void PromptScript::record(PromptKind kind, const QString& text, const QString& caption,
+                          const QString& detail) {
+    m_shown.append({kind, text, caption, detail});
 }
 
 bool PromptScript::takeConfirmation() {

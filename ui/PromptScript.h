@@ -19,6 +19,7 @@ struct ShownPrompt {
     PromptKind kind;
     QString text; // the message, the file filter or the folder dialog's title
     QString caption;
+    QString detail; // a warning's text under the main one
 };
 
 // While a script exists, DialogPrompter shows nothing on screen: it records each prompt and takes
@@ -44,7 +45,8 @@ public:
     static PromptScript* active();
 
     // Used by DialogPrompter.
-    void record(PromptKind kind, const QString& text, const QString& caption);
+    void record(PromptKind kind, const QString& text, const QString& caption,
+                const QString& detail = {});
     bool takeConfirmation();
     QString takePath();
 

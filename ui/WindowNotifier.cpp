@@ -17,25 +17,28 @@ WindowNotifier::~WindowNotifier() {
         QObject::disconnect(m_box, &QDialog::finished, nullptr, nullptr);
 }
 
-void WindowNotifier::showMessage(const QString& text, [[maybe_unused]] const FailureReason& cause) {
+void WindowNotifier::showMessage(const QString& text, const FailureReason& cause) {
     if (m_stopRequested)
         return;
+    // The message's own text stays as it is; what it is about goes under it.
+    const QString detail = cause.chinese();
     std::unique_lock lock(m_mutex);
     const quint64 message = ++m_lastMessage;
     // Queued, so the box comes up in the window's own event loop; should this object go away
     // first, the call is dropped and the worker has been let go by then.
     QMetaObject::invokeMethod(
-        this, [this, text, message] { showBox(text, message); }, Qt::QueuedConnection);
+        this, [this, text, detail, message] { showBox(text, detail, message); },
+        Qt::QueuedConnection);
     m_dismissed.wait(lock, [&] { return m_lastDismissed >= message || m_stopRequested; });
 }
 
-void WindowNotifier::showBox(const QString& text, quint64 message) {
+void WindowNotifier::showBox(const QString& text, const QString& detail, quint64 message) {
     if (m_stopRequested) {
         dismiss(message);
         return;
     }
-    m_box =
-        DialogPrompter::warningWithoutWaiting(m_owner, text, [this, message] { dismiss(message); });
+    m_box = DialogPrompter::warningWithoutWaiting(m_owner, text, detail,
+                                                  [this, message] { dismiss(message); });
 }
 
 void WindowNotifier::dismiss(quint64 message) {

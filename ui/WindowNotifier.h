@@ -12,8 +12,9 @@
 class QMessageBox;
 class QWidget;
 
-// Shows the engine's messages as warning boxes owned by the main window and holds the worker
-// until the user has closed the box. The window's thread never blocks for it: the box is shown
+// Shows the engine's messages as warning boxes owned by the main window, with what each is
+// about (the picture, the system's error) under its text, and holds the worker until the user
+// has closed the box. The window's thread never blocks for it: the box is shown
 // from that thread's event loop, and ending the batch lets a waiting worker go at once, so a
 // worker waiting for a box and a window waiting for the worker cannot hold each other up.
 class WindowNotifier : public QObject, public IConversionNotifier {
@@ -31,7 +32,7 @@ public:
     void releaseWaitingWorker();
 
 private:
-    void showBox(const QString& text, quint64 message);
+    void showBox(const QString& text, const QString& detail, quint64 message);
     void dismiss(quint64 message);
 
     QWidget* m_owner;

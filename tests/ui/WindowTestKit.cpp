@@ -4,10 +4,13 @@
 #include "ControlIds.h"
 #include "PromptScript.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -42,6 +45,16 @@ bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs) {
     while (dialog.batchRunning() && !deadline.hasExpired())
         QTest::qWait(20);
     return !dialog.batchRunning();
+}
+
+QString toolTipOfCell(QTableWidget& list, int row, int column) {
+    const QPoint point = list.visualRect(list.model()->index(row, column)).center();
+    QHelpEvent rest(QEvent::ToolTip, point, list.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(list.viewport(), &rest);
+    // The view accepts the event only when it has put up a tooltip.
+    const QString text = rest.isAccepted() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
 }
 
 } // namespace window_test

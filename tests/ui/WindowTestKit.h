@@ -19,5 +19,7 @@ void listDocuments(CTessalyDlg& dialog, const QStringList& topRowFirst);
 void setOutputFolder(CTessalyDlg& dialog, const QString& folder);
 // Runs the event loop until the batch's end notice has been handled.
 bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs);
+// The tooltip that the mouse resting on a cell brings up, or an empty text when none comes.
+QString toolTipOfCell(QTableWidget& list, int row, int column);
 
 } // namespace window_test

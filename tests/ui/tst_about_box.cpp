@@ -5,6 +5,7 @@
 #include "MakerInfo.h"
 #include "UrlRecorder.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
@@ -37,6 +38,8 @@ private slots:
     void layoutAndTexts();
     void emblemAndCaptionArePlacedInPixels();
     void visitingTheWebSiteLeavesTheBoxOpen();
+    void keysThatCloseTheBox_data();
+    void keysThatCloseTheBox();
 };
 
 void AboutBoxTest::layoutAndTexts() {
@@ -101,6 +104,38 @@ void AboutBoxTest::visitingTheWebSiteLeavesTheBoxOpen() {
 
     QCOMPARE(recorder.opened, (QList<QUrl>{maker_info::webSite(), maker_info::webSite()}));
     QVERIFY(about.isVisible());
+}
+
+void AboutBoxTest::keysThatCloseTheBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+}
+
+// The box opens with the focus on "访问官网", its only control that takes focus; Enter still
+// closes the box through its hidden default button and does not visit the site.
+void AboutBoxTest::keysThatCloseTheBox() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    UrlRecorder recorder;
+    const QString scheme = maker_info::webSite().scheme();
+    QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    CAboutDlg about;
+    about.show();
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(qobject_cast<QPushButton*>(focused)->text(), QStringLiteral("访问官网"));
+
+    QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QDesktopServices::unsetUrlHandler(scheme);
+
+    QVERIFY(!about.isVisible());
+    QVERIFY(recorder.opened.isEmpty());
 }
 
 QTEST_MAIN(AboutBoxTest)

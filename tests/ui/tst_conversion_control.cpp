@@ -92,8 +92,9 @@ int pixelsOtherThan(CTessalyDlg& dialog, const QColor& colour) {
     return others;
 }
 
-void sendNotice(CTessalyDlg& dialog, std::intptr_t wParam, std::intptr_t lParam) {
-    ConvertProgressEvent notice(wParam, lParam);
+void sendNotice(CTessalyDlg& dialog, std::intptr_t wParam, std::intptr_t lParam,
+                FailureReason reason = {}) {
+    ConvertProgressEvent notice(wParam, lParam, std::move(reason));
     QCoreApplication::sendEvent(&dialog, &notice);
 }
 
@@ -108,6 +109,8 @@ private slots:
     void rowsReadTheOutcomeOfTheirDocument();
     void formatAndSizeAtStartServeTheWholeBatch_data();
     void formatAndSizeAtStartServeTheWholeBatch();
+    void failedRowsSayWhy_data();
+    void failedRowsSayWhy();
     void indicatorSteps_data();
     void indicatorSteps();
     void everyWayOutAsks_data();
@@ -245,6 +248,52 @@ void ConversionControlTest::formatAndSizeAtStartServeTheWholeBatch() {
         QCOMPARE(QImageReader(QDir(stage.out).filePath(file)).size(), pictureSize);
 }
 
+void ConversionControlTest::failedRowsSayWhy_data() {
+    // One notice per entry for row 0: its outcome and, for a failure, the reason it carries.
+    QTest::addColumn<QList<bool>>("converted");
+    QTest::addColumn<QList<FailureReason>>("reasons");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("toolTip");
+
+    const FailureReason notWord = FailureReason::of(FailureKind::NotWordDocument);
+    const FailureReason cannotWrite =
+        FailureReason::of(FailureKind::CannotWritePicture, QStringLiteral("/out/报告/2.jpg"),
+                          QStringLiteral("No space left on device"));
+    QTest::newRow("not a document") << QList<bool>{false} << QList<FailureReason>{notWord}
+                                    << kFailed << QStringLiteral("不是Word文档");
+    QTest::newRow("picture not written")
+        << QList<bool>{false} << QList<FailureReason>{cannotWrite} << kFailed
+        << QStringLiteral("无法写入图片 /out/报告/2.jpg：No space left on device");
+    QTest::newRow("no reason known")
+        << QList<bool>{false} << QList<FailureReason>{{}} << kFailed << QString();
+    QTest::newRow("converted") << QList<bool>{true} << QList<FailureReason>{{}} << kConverted
+                               << QString();
+    QTest::newRow("converted on a later run")
+        << QList<bool>{false, true} << QList<FailureReason>{notWord, {}} << kConverted << QString();
+    QTest::newRow("the latest reason counts")
+        << QList<bool>{false, false} << QList<FailureReason>{notWord, cannotWrite} << kFailed
+        << cannotWrite.chinese();
+}
+
+// "失败" alone leaves the user guessing; the mouse resting on it gives the reason.
+void ConversionControlTest::failedRowsSayWhy() {
+    QFETCH(QList<bool>, converted);
+    QFETCH(QList<FailureReason>, reasons);
+    QFETCH(QString, state);
+    QFETCH(QString, toolTip);
+
+    CTessalyDlg dialog;
+    listDocuments(dialog, {QStringLiteral("/docs/x.docx"), QStringLiteral("/docs/y.docx")});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (qsizetype i = 0; i < converted.size(); ++i)
+        sendNotice(dialog, 0, converted[i] ? kDocumentConverted : kDocumentFailed, reasons[i]);
+
+    QCOMPARE(states(dialog), (QStringList{state, kPending}));
+    QCOMPARE(toolTipOfCell(*fileList(dialog), 0, 1), toolTip);
+    QCOMPARE(toolTipOfCell(*fileList(dialog), 1, 1), QString());
+}
+
 void ConversionControlTest::indicatorSteps_data() {
     // t: a tick of the timer; n: a row notice; m: a notice for a row that does not exist.
     QTest::addColumn<QString>("events");
@@ -318,12 +367,16 @@ void ConversionControlTest::everyWayOutAsks() {
 }
 
 void ConversionControlTest::endingDuringABatch_data() {
+    QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("yes ends it") << true;
-    QTest::newRow("no lets it run") << false;
+    for (const char* way : {"exit button", "enter"}) {
+        QTest::addRow("%s, yes ends it", way) << way << true;
+        QTest::addRow("%s, no lets it run", way) << way << false;
+    }
 }
 
 void ConversionControlTest::endingDuringABatch() {
+    QFETCH(QString, way);
     QFETCH(bool, answer);
 
     Stage stage(4);
@@ -348,7 +401,15 @@ void ConversionControlTest::endingDuringABatch() {
     QTRY_VERIFY_WITH_TIMEOUT(onSecondPage, kBatchTimeoutMs);
     PromptScript script;
     script.confirmNext(answer);
-    static_cast<QPushButton*>(dialog.control(IDCANCEL))->click();
+    if (way == "enter") {
+        // The list stays usable during a batch; Enter there reaches the hidden default button.
+        QTableWidget* list = fileList(dialog);
+        list->selectRow(0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+    } else {
+        static_cast<QPushButton*>(dialog.control(IDCANCEL))->click();
+    }
     QCOMPARE(script.shownTexts(), QStringList{kAskExit});
 
     if (!answer) {

@@ -2,6 +2,7 @@
 #include "CTessalyDlg.h"
 #include "ControlIds.h"
 #include "PromptScript.h"
+#include "WindowTestKit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,13 +11,16 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -57,6 +61,51 @@ QString captionOfAboutBoxOpenedBy(const std::function<void()>& command) {
     return caption;
 }
 
+// Shows the dialog and makes it the active window, so that keys reach the focused control.
+bool showActive(CTessalyDlg& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
+int focusedControlId() {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->property("controlId").toInt() : 0;
+}
+
+QList<int> checkedSizes(const CTessalyDlg& dialog) {
+    QList<int> checked;
+    for (int id : {IDC_SIZE_LARGE, IDC_SIZE_MEDIUM, IDC_SIZE_SMALL})
+        if (static_cast<QRadioButton*>(dialog.control(id))->isChecked())
+            checked << id;
+    return checked;
+}
+
+// Notes the text that each cell of a view is drawn with, and whether it fits the cell's text
+// area, where the style would otherwise cut it at its end.
+class DrawnCellTexts : public QProxyStyle {
+public:
+    struct Drawn {
+        QString text;
+        bool fits = false;
+    };
+    mutable std::map<std::pair<int, int>, Drawn> cells;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ItemViewItem) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+                const int margin = pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+                const QRect area = subElementRect(SE_ItemViewItemText, item, widget);
+                const int width = QFontMetrics(item->font).horizontalAdvance(item->text);
+                cells[{item->index.row(), item->index.column()}] = {
+                    item->text, width <= area.width() - 2 * margin};
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 class MainDialogTest : public QObject {
@@ -75,8 +124,15 @@ private slots:
     void clearing_data();
     void clearing();
     void messagesAreCaptionedWithTheApplicationName();
-    void enterAwayFromAButtonEndsTheDialog();
+    void enterAwayFromAButtonAsksBeforeLeaving_data();
+    void enterAwayFromAButtonAsksBeforeLeaving();
     void enterOnAFocusedButtonClicksIt();
+    void tabVisitsEveryControlOnce();
+    void arrowKeysMoveBetweenRows();
+    void arrowKeysMoveBetweenSizes_data();
+    void arrowKeysMoveBetweenSizes();
+    void longPathsKeepTheirFileNameInView_data();
+    void longPathsKeepTheirFileNameInView();
     void aboutOpensFromTheButtonAndTheMenuCommand();
 };
 
@@ -330,15 +386,52 @@ void MainDialogTest::messagesAreCaptionedWithTheApplicationName() {
     QCOMPARE(script.shown().first().caption, QStringLiteral("renamed-tool"));
 }
 
-void MainDialogTest::enterAwayFromAButtonEndsTheDialog() {
+// Enter away from a push button presses the hidden default button; it must ask, as Exit does,
+// and not end the program and lose the list unasked.
+void MainDialogTest::enterAwayFromAButtonAsksBeforeLeaving_data() {
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    const struct {
+        const char* name;
+        int id;
+        int key;
+    } places[] = {
+        {"list with a row selected", IDC_FILE_LIST, Qt::Key_Return},
+        {"list, keypad enter", IDC_FILE_LIST, Qt::Key_Enter},
+        {"output folder box", IDC_OUTPUT_DIR, Qt::Key_Return},
+        {"format box", IDC_IMAGE_FORMAT, Qt::Key_Return},
+        {"size choice", IDC_SIZE_MEDIUM, Qt::Key_Return},
+    };
+    for (const auto& place : places) {
+        QTest::addRow("%s, yes", place.name) << place.id << place.key << true;
+        QTest::addRow("%s, no", place.name) << place.id << place.key << false;
+    }
+}
+
+void MainDialogTest::enterAwayFromAButtonAsksBeforeLeaving() {
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+
     CTessalyDlg dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QWidget* list = fileList(dialog);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Return);
-    QVERIFY(dialog.isHidden());
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    addRows(dialog, {"/d/A.doc", "/d/B.doc"});
+    QVERIFY(showActive(dialog));
+    fileList(dialog)->selectRow(1);
+    QWidget* control = dialog.control(focused);
+    control->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+
+    PromptScript script;
+    script.confirmNext(answer);
+    QTest::keyClick(control, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(script.shownTexts(), QStringList{QStringLiteral("您确定要退出吗 ?")});
+    QCOMPARE(script.shown().first().kind, PromptKind::QuestionYesNo);
+    QVERIFY(script.allAnswersUsed());
+    QCOMPARE(dialog.isVisible(), !answer);
+    QCOMPARE(column(dialog, 0), (QStringList{"/d/B.doc", "/d/A.doc"}));
 }
 
 void MainDialogTest::enterOnAFocusedButtonClicksIt() {
@@ -352,6 +445,142 @@ void MainDialogTest::enterOnAFocusedButtonClicksIt() {
     QTest::keyClick(add, Qt::Key_Return);
     QVERIFY(script.allAnswersUsed());
     QVERIFY(dialog.isVisible());
+}
+
+// The list is one stop, the three sizes are one more (their checked choice), and the hidden
+// default button is none.
+void MainDialogTest::tabVisitsEveryControlOnce() {
+    CTessalyDlg dialog;
+    addRows(dialog, {"/d/A.doc", "/d/B.doc"});
+    QVERIFY(showActive(dialog));
+    static_cast<QRadioButton*>(dialog.control(IDC_SIZE_SMALL))->setChecked(true);
+    dialog.control(IDCANCEL)->setFocus();
+    QTRY_COMPARE(focusedControlId(), int(IDCANCEL));
+
+    const QList<int> forward{IDC_FILE_LIST,     IDC_ADD_FILE, IDC_REMOVE_FILE,  IDC_CLEAR_LIST,
+                             IDC_START_CONVERT, IDC_ABOUT,    IDC_IMAGE_FORMAT, IDC_OUTPUT_DIR,
+                             IDC_CHOOSE_DIR,    IDC_OPEN_DIR, IDC_SIZE_SMALL,   IDCANCEL};
+    QList<int> visited;
+    for (qsizetype i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << focusedControlId();
+    }
+    QCOMPARE(visited, forward);
+
+    QList<int> backward;
+    for (qsizetype i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << focusedControlId();
+    }
+    QList<int> expectedBackward(forward.rbegin() + 1, forward.rend());
+    expectedBackward << IDCANCEL;
+    QCOMPARE(backward, expectedBackward);
+}
+
+void MainDialogTest::arrowKeysMoveBetweenRows() {
+    CTessalyDlg dialog;
+    addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc"});
+    QVERIFY(showActive(dialog));
+    QTableWidget* list = fileList(dialog);
+    list->setCurrentCell(0, 0);
+    list->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+
+    const auto selectedRows = [list] {
+        QList<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(selectedRows(), QList<int>{2});
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(selectedRows(), QList<int>{1});
+    QCOMPARE(QApplication::focusWidget(), list);
+}
+
+void MainDialogTest::arrowKeysMoveBetweenSizes_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("right to small") << QList<int>{Qt::Key_Right} << int(IDC_SIZE_SMALL);
+    QTest::newRow("down to small") << QList<int>{Qt::Key_Down} << int(IDC_SIZE_SMALL);
+    QTest::newRow("left to large") << QList<int>{Qt::Key_Left} << int(IDC_SIZE_LARGE);
+    QTest::newRow("up to large") << QList<int>{Qt::Key_Up} << int(IDC_SIZE_LARGE);
+    QTest::newRow("left then right, back to medium")
+        << QList<int>{Qt::Key_Left, Qt::Key_Right} << int(IDC_SIZE_MEDIUM);
+    QTest::newRow("right twice stays on small")
+        << QList<int>{Qt::Key_Right, Qt::Key_Right} << int(IDC_SIZE_SMALL);
+}
+
+// Tab reaches the group at its checked choice; the arrow keys move the choice.
+void MainDialogTest::arrowKeysMoveBetweenSizes() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, chosen);
+
+    CTessalyDlg dialog;
+    QVERIFY(showActive(dialog));
+    dialog.control(IDC_OPEN_DIR)->setFocus();
+    QTRY_COMPARE(focusedControlId(), int(IDC_OPEN_DIR));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusedControlId(), int(IDC_SIZE_MEDIUM));
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QCOMPARE(checkedSizes(dialog), QList<int>{chosen});
+    QCOMPARE(focusedControlId(), chosen);
+}
+
+void MainDialogTest::longPathsKeepTheirFileNameInView_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shownStart");
+    QTest::addColumn<QString>("shownEnd");
+    QTest::addColumn<bool>("shortened");
+
+    QTest::newRow("short path shows whole") << "/d/季度 报告.docx"
+                                            << "/d/季度 报告.docx"
+                                            << "/d/季度 报告.docx" << false;
+    QTest::newRow("long folders give way to the file name")
+        << "/home/user/资料/我的 文档 2024/项目 汇总/第一季度 报告 很长的标题.docx"
+        << "/home"
+        << "…/第一季度 报告 很长的标题.docx" << true;
+    QTest::newRow("deep folders with Latin names")
+        << "/srv/archive/department-of-finance/quarterly-reports/2024/drafts/final/summary.docx"
+        << "/srv/archive"
+        << "…/summary.docx" << true;
+    const QString longName = QStringLiteral("很长的文件名").repeated(6) + QStringLiteral(".docx");
+    QTest::newRow("a file name too long on its own keeps its end")
+        << "/home/user/" + longName << "很长的文件名"
+        << "很长的文件名.docx" << true;
+}
+
+// A long path gives way in its middle, so that the file name still shows; the row keeps the
+// whole path as its text, which the batch reads, and as its tooltip.
+void MainDialogTest::longPathsKeepTheirFileNameInView() {
+    QFETCH(QString, path);
+    QFETCH(QString, shownStart);
+    QFETCH(QString, shownEnd);
+    QFETCH(bool, shortened);
+
+    DrawnCellTexts drawn;
+    CTessalyDlg dialog;
+    addRows(dialog, {path});
+    QVERIFY(showActive(dialog));
+    QTableWidget* list = fileList(dialog);
+    list->setStyle(&drawn);
+    list->viewport()->grab();
+    list->setStyle(nullptr);
+
+    QVERIFY(drawn.cells.count({0, 0}));
+    const DrawnCellTexts::Drawn shown = drawn.cells[{0, 0}];
+    QVERIFY2(shown.fits, qPrintable(shown.text));
+    QVERIFY2(shown.text.startsWith(shownStart), qPrintable(shown.text));
+    QVERIFY2(shown.text.endsWith(shownEnd), qPrintable(shown.text));
+    QCOMPARE(shown.text.contains(u'…'), shortened);
+    QCOMPARE(list->item(0, 0)->text(), path);
+    QCOMPARE(window_test::toolTipOfCell(*list, 0, 0), path);
 }
 
 void MainDialogTest::aboutOpensFromTheButtonAndTheMenuCommand() {

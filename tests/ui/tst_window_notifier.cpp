@@ -1,6 +1,8 @@
 // The engine's messages as the window shows them, and how the worker waits for them.
 #include "WindowNotifier.h"
 
+#include "PromptScript.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -9,6 +11,8 @@
 
 #include <atomic>
 #include <thread>
+
+Q_DECLARE_METATYPE(FailureReason)
 
 namespace {
 
@@ -23,9 +27,10 @@ QMessageBox* visibleBox(const QWidget& owner) {
 // fails half-way.
 class MessageWorker {
 public:
-    MessageWorker(WindowNotifier& notifier, std::atomic<bool>& stop, const QString& text)
-        : m_notifier(notifier), m_stop(stop), m_thread([this, text] {
-              m_notifier.showMessage(text);
+    MessageWorker(WindowNotifier& notifier, std::atomic<bool>& stop, const QString& text,
+                  const FailureReason& cause = {})
+        : m_notifier(notifier), m_stop(stop), m_thread([this, text, cause] {
+              m_notifier.showMessage(text, cause);
               returned = true;
           }) {}
     ~MessageWorker() {
@@ -49,6 +54,8 @@ private slots:
     void aWarningOwnedByTheWindowHoldsTheWorker_data();
     void aWarningOwnedByTheWindowHoldsTheWorker();
     void nothingIsShownOnceTheBatchIsEnding();
+    void theWarningNamesWhatItIsAbout_data();
+    void theWarningNamesWhatItIsAbout();
 };
 
 void WindowNotifierTest::aWarningOwnedByTheWindowHoldsTheWorker_data() {
@@ -98,6 +105,56 @@ void WindowNotifierTest::nothingIsShownOnceTheBatchIsEnding() {
     notifier.showMessage(QStringLiteral("无法启动Word服务器!"));
     QCoreApplication::processEvents();
     QVERIFY(!visibleBox(owner));
+}
+
+void WindowNotifierTest::theWarningNamesWhatItIsAbout_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<FailureReason>("cause");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("a picture that could not be written")
+        << QStringLiteral("缓存图像文件失败！")
+        << FailureReason::of(FailureKind::CannotWritePicture,
+                             QStringLiteral("/out/季度 报告/3.png"),
+                             QStringLiteral("Permission denied"))
+        << QStringLiteral("无法写入图片 /out/季度 报告/3.png：Permission denied");
+    QTest::newRow("a server that could not be started")
+        << QStringLiteral("无法启动Word服务器!")
+        << FailureReason::of(FailureKind::CannotStartServer, {}, QStringLiteral("no LibreOffice"))
+        << QStringLiteral("无法启动Word服务器：no LibreOffice");
+    QTest::newRow("nothing more known")
+        << QStringLiteral("缓存图像文件失败！") << FailureReason{} << QString();
+}
+
+// The message keeps its own text and icon; what it is about goes under it, in the box and in
+// what a test script is shown.
+void WindowNotifierTest::theWarningNamesWhatItIsAbout() {
+    QFETCH(QString, text);
+    QFETCH(FailureReason, cause);
+    QFETCH(QString, detail);
+
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    std::atomic<bool> stop{false};
+    WindowNotifier notifier(&owner, stop);
+    {
+        MessageWorker worker(notifier, stop, text, cause);
+        QTRY_VERIFY(visibleBox(owner));
+        QMessageBox* box = visibleBox(owner);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->informativeText(), detail);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(worker.returned);
+    }
+
+    PromptScript script;
+    stop = false;
+    MessageWorker worker(notifier, stop, text, cause);
+    QTRY_VERIFY(worker.returned);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().text, text);
+    QCOMPARE(script.shown().first().detail, detail);
 }
 
 QTEST_MAIN(WindowNotifierTest)

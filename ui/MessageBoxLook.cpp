@@ -1,0 +1,59 @@
+#include "MessageBoxLook.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace {
+
+// What a title bar holds beside the caption: the window icon, up to four buttons and the frame's
+// edges. Window managers draw these at 16 to 24 pixels apiece.
+constexpr int kTitleBarFurniture = 160;
+// Even a short caption gets a box that does not look cramped.
+constexpr int kNarrowestBox = 240;
+// A long text (a path with the system's error) widens the box up to this, for its text to run
+// over a few lines rather than many; the icon and the text's indent take the rest.
+constexpr int kWidestText = 420;
+constexpr int kIconAndIndent = 70;
+
+// Window managers mostly draw titles in a bold face a little larger than the dialog text.
+QFont likelyTitleFont() {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    return font;
+}
+
+} // namespace
+
+void fitMessageBox(QMessageBox& box) {
+    int textWidth = 0;
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        if (auto* label = box.findChild<QLabel*>(QLatin1String(name))) {
+            label->setAlignment(Qt::AlignCenter);
+            textWidth =
+                std::max(textWidth, QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        }
+    }
+    // Under centred text, buttons off to one side look lost.
+    if (auto* buttons = box.findChild<QDialogButtonBox*>())
+        buttons->setCenterButtons(true);
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int captionRoom =
+        QFontMetrics(likelyTitleFont()).horizontalAdvance(box.windowTitle()) + kTitleBarFurniture;
+    const QMargins margins = grid->contentsMargins();
+    const int width =
+        std::max({captionRoom, kNarrowestBox, std::min(textWidth, kWidestText) + kIconAndIndent}) -
+        margins.left() - margins.right();
+    // The box sizes itself from its layout's minimum each time it is shown, so the width goes
+    // into the layout: an empty item across the whole first row, which the texts share.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, 0, 1,
+                  grid->columnCount());
+}
