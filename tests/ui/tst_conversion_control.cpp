@@ -386,7 +386,7 @@ void ConversionControlTest::endingDuringABatch() {
     const QByteArray blank = makeTestPdf(QSizeF(210, 297), QRectF());
     stage.word->script.pageBits = [&onSecondPage, blank](int page) {
         if (page == 2 && !onSecondPage.exchange(true))
-            QThread::sleep(2);
+            QThread::sleep(4);
         return automation::Variant::fromBytes(blank);
     };
     CTessalyDlg dialog;
@@ -399,6 +399,8 @@ void ConversionControlTest::endingDuringABatch() {
 
     static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
     QTRY_VERIFY_WITH_TIMEOUT(onSecondPage, kBatchTimeoutMs);
+    // The first page is drawn beside the office's work on the second; let it land first.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(stage.out).filePath("a/1.png")), kBatchTimeoutMs);
     PromptScript script;
     script.confirmNext(answer);
     if (way == "enter") {
