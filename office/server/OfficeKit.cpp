@@ -1,5 +1,7 @@
 #include "OfficeKit.h"
 
+#include "WordErrors.h"
+
 // The password callbacks and document types are part of the kit's unstable interface.
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
@@ -50,21 +52,28 @@ void OfficeKit::onCallback(int type, const char* payload, void* data) {
     // Nobody is there to type a password: answering with none makes the load fail at once
     // instead of waiting for ever. A password to modify only is refused the same way, which
     // opens the document read-only.
+    auto* kit = static_cast<OfficeKit*>(data);
+    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD)
+        kit->m_passwordAsked = true;
     if (type == LOK_CALLBACK_DOCUMENT_PASSWORD || type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY)
-        static_cast<OfficeKit*>(data)->m_office->setDocumentPassword(payload, nullptr);
+        kit->m_office->setDocumentPassword(payload, nullptr);
 }
 
-std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& error) {
+std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& error,
+                                               automation::HRESULT& failure) {
     // Batch keeps every dialog away; macro security "very high" on top of the kit's own
     // never-execute mode.
+    m_passwordAsked = false;
     std::unique_ptr<lok::Document> document(
         m_office->documentLoad(fileUrl(path).constData(), "Batch=true,MacroSecurityLevel=3"));
     if (!document) {
         error = lastError(*m_office, "the document could not be opened");
+        failure = m_passwordAsked ? word_error::PasswordProtected : word_error::Damaged;
         return nullptr;
     }
     if (document->getDocumentType() != LOK_DOCTYPE_TEXT) {
         error = QStringLiteral("the file is not a text document");
+        failure = word_error::NotWordDocument;
         return nullptr;
     }
     return document;
