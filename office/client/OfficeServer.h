@@ -24,6 +24,8 @@ struct OfficeServerOptions {
     std::chrono::milliseconds documentTimeout{std::chrono::minutes(3)};
     // Every other call only hands out an object that already exists.
     std::chrono::milliseconds quickTimeout{std::chrono::seconds(20)};
+    // LibreOffice's program folder. Empty: the system's, /usr/lib/libreoffice/program.
+    QString officePath;
     // The server's address-space limit.
     std::uint64_t memoryLimitBytes = std::uint64_t{4} << 30;
 };

@@ -134,8 +134,11 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
         "--memory-limit",
         QByteArray::number(static_cast<qulonglong>(options.memoryLimitBytes)),
     };
+    QList<QByteArray> withOffice = arguments;
+    if (!options.officePath.isEmpty())
+        withOffice << "--office-path" << QFile::encodeName(options.officePath);
     std::vector<char*> argv;
-    for (const QByteArray& argument : arguments)
+    for (const QByteArray& argument : withOffice)
         argv.push_back(const_cast<char*>(argument.constData()));
     argv.push_back(nullptr);
 

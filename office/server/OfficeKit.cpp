@@ -52,11 +52,18 @@ void OfficeKit::onCallback(int type, const char* payload, void* data) {
     // Nobody is there to type a password: answering with none makes the load fail at once
     // instead of waiting for ever. A password to modify only is refused the same way, which
     // opens the document read-only.
+    // The answer names the document being loaded, not the payload: for a Word 97 document the
+    // payload is only the file's name, which the kit cannot find among the loads waiting for a
+    // password, and it crashes. Loading in batch mode the kit does not ask at all; this stays
+    // for a load that asks nevertheless.
+    (void)payload;
     auto* kit = static_cast<OfficeKit*>(data);
     if (type == LOK_CALLBACK_DOCUMENT_PASSWORD)
         kit->m_passwordAsked = true;
-    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD || type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY)
-        kit->m_office->setDocumentPassword(payload, nullptr);
+    if ((type == LOK_CALLBACK_DOCUMENT_PASSWORD ||
+         type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY) &&
+        !kit->m_loadingUrl.isEmpty())
+        kit->m_office->setDocumentPassword(kit->m_loadingUrl.constData(), nullptr);
 }
 
 std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& error,
@@ -64,8 +71,10 @@ std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& err
     // Batch keeps every dialog away; macro security "very high" on top of the kit's own
     // never-execute mode.
     m_passwordAsked = false;
+    m_loadingUrl = fileUrl(path);
     std::unique_ptr<lok::Document> document(
-        m_office->documentLoad(fileUrl(path).constData(), "Batch=true,MacroSecurityLevel=3"));
+        m_office->documentLoad(m_loadingUrl.constData(), "Batch=true,MacroSecurityLevel=3"));
+    m_loadingUrl.clear();
     if (!document) {
         error = lastError(*m_office, "the document could not be opened");
         failure = m_passwordAsked ? word_error::PasswordProtected : word_error::Damaged;

@@ -38,6 +38,8 @@ private:
     lok::Office* m_office;
     // Set when LibreOffice asked for a password during the current load.
     bool m_passwordAsked = false;
+    // The URL of the document being loaded, while it loads.
+    QByteArray m_loadingUrl;
 };
 
 } // namespace office::server

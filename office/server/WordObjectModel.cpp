@@ -1,6 +1,7 @@
 #include "WordObjectModel.h"
 
 #include "OfficeKit.h"
+#include "PasswordProtection.h"
 #include "PdfPages.h"
 #include "PrivateCopy.h"
 
@@ -253,8 +254,11 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
         makePrivateCopy(request.attachedFile, argument(request, 0).bstr(), document->folder);
     QString error = copy.reason;
     HRESULT failure = copy.failure;
-    if (!copy.path.isEmpty())
+    if (!copy.path.isEmpty()) {
         document->document = m_kit.load(copy.path, error, failure);
+        if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
+            failure = word_error::PasswordProtected;
+    }
     if (!document->document) {
         QDir(document->folder).removeRecursively();
         return exception(error, failure);
