@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <csignal>
+
 namespace office::server {
 
 namespace {
@@ -41,6 +43,10 @@ std::unique_ptr<OfficeKit> OfficeKit::start(const QString& installPath, const QS
         error = QStringLiteral("LibreOffice could not be started from %1").arg(installPath);
         return nullptr;
     }
+    // LibreOffice catches crashes and exits with a status of its own; the program wants to know
+    // which signal ended the server, so a crash ends it as the kernel says.
+    for (const int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        std::signal(fatal, SIG_DFL);
     std::unique_ptr<OfficeKit> kit(new OfficeKit(office));
     office->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD |
                                 LOK_FEATURE_DOCUMENT_PASSWORD_TO_MODIFY);
