@@ -80,7 +80,7 @@ PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& 
     head.truncate(headSize);
     if (head.isEmpty())
         return refused(word_error::FileEmpty, "the file is empty");
-    if (!looksLikeWordDocument(head))
+    if (!looksLikeWordDocument(head, status.st_size))
         return refused(word_error::NotWordDocument, "the file is not a Word document");
 
     PrivateCopy copy;

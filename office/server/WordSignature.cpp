@@ -1,5 +1,7 @@
 #include "WordSignature.h"
 
+#include <QtEndian>
+
 namespace office::server {
 
 namespace {
@@ -14,18 +16,32 @@ bool isWord2003Xml(const QByteArray& head) {
     return text.startsWith('<') && text.contains(wordMl) && text.contains("wordDocument");
 }
 
+// Word 1 and 2 have no container around their file information block: besides its magic
+// number, its text range must lie inside the file. LibreOffice would open anything else with
+// that magic number as plain text, and lay out garbage.
+bool isWord1Or2(const QByteArray& head, qint64 fileSize) {
+    // The file information block's magic number, little-endian: 0xA5DB for Word 2, 0xA59B for
+    // Word 1.
+    if (!head.startsWith("\xDB\xA5") && !head.startsWith("\x9B\xA5"))
+        return false;
+    if (head.size() < 0x20)
+        return false;
+    const auto at = [&head](int offset) {
+        return qFromLittleEndian<quint32>(head.constData() + offset);
+    };
+    const quint32 textStart = at(0x18);
+    const quint32 textEnd = at(0x1C);
+    return textStart >= 0x20 && textStart <= textEnd && textEnd <= fileSize;
+}
+
 } // namespace
 
-bool looksLikeWordDocument(const QByteArray& head) {
+bool looksLikeWordDocument(const QByteArray& head, qint64 fileSize) {
     static const QByteArray zip("PK\x03\x04", 4);
     static const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     static const QByteArray rtf("{\\rtf");
-    // The file information block's magic number, little-endian: 0xA5DB for Word 2, 0xA59B for
-    // Word 1. Later versions keep this block inside a compound file.
-    static const QByteArray word2("\xDB\xA5", 2);
-    static const QByteArray word1("\x9B\xA5", 2);
     return head.startsWith(zip) || head.startsWith(compound) || head.startsWith(rtf) ||
-           head.startsWith(word2) || head.startsWith(word1) || isWord2003Xml(head);
+           isWord1Or2(head, fileSize) || isWord2003Xml(head);
 }
 
 } // namespace office::server

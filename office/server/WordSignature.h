@@ -13,6 +13,7 @@ namespace office::server {
 // How much of the file's start the check wants to see.
 constexpr int wordSignatureBytes = 4096;
 
-bool looksLikeWordDocument(const QByteArray& head);
+// `head` is the start of a file of `fileSize` bytes.
+bool looksLikeWordDocument(const QByteArray& head, qint64 fileSize);
 
 } // namespace office::server

@@ -54,6 +54,13 @@ private:
     QTemporaryDir m_privateTemp;
     QTemporaryDir m_documents;
 
+    // One server serves the whole test unless a failure ends it: the tests compare its pid.
+    static office::OfficeServerOptions lastingServer() {
+        office::OfficeServerOptions options;
+        options.documentsPerServer = 1000;
+        return options;
+    }
+
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = m_documents.filePath(name);
         if (!fixtures::writeFile(path, bytes))
@@ -73,7 +80,7 @@ private slots:
     void initTestCase() {
         QVERIFY(m_privateTemp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_privateTemp.path()));
-        office::registerOfficeServer();
+        office::registerOfficeServer(lastingServer());
     }
 
     void cleanupTestCase() { office::endThreadOfficeServer(); }
@@ -139,6 +146,12 @@ private slots:
             << word_error::NotWordDocument << true;
         QTest::newRow("picture named .docx")
             << "picture.docx" << office_test::redPng() << word_error::NotWordDocument << true;
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+        QTest::newRow("Word 2's magic number before noise")
+            << "noise.doc" << QByteArray("\xDB\xA5", 2) + noise << word_error::NotWordDocument
+            << true;
         QTest::newRow("encrypted Word 97")
             << "encrypted.doc" << shipped("encrypted.doc") << word_error::PasswordProtected << true;
         QTest::newRow("encrypted docx") << "encrypted.docx" << shipped("encrypted.docx")
@@ -209,7 +222,7 @@ private slots:
         QVERIFY(QDir().mkpath(installation.filePath(QStringLiteral("program"))));
         QVERIFY(QDir().mkpath(
             installation.filePath(QStringLiteral("share/config/soffice.cfg/modules/swriter/ui"))));
-        office::OfficeServerOptions options;
+        office::OfficeServerOptions options = lastingServer();
         options.officePath = installation.filePath(QStringLiteral("program"));
         office::registerOfficeServer(options);
         office::endThreadOfficeServer();
@@ -222,12 +235,12 @@ private slots:
         QVERIFY2(why.description.contains(QStringLiteral("interface files")),
                  qPrintable(why.description));
         QVERIFY(why.description.contains(QStringLiteral("libreoffice-writer")));
-        office::registerOfficeServer();
+        office::registerOfficeServer(lastingServer());
         verifyNextDocumentConverts();
     }
 
     void missingServerSaysSo() {
-        office::OfficeServerOptions options;
+        office::OfficeServerOptions options = lastingServer();
         options.serverPath = m_documents.filePath(QStringLiteral("no-such-server"));
         office::registerOfficeServer(options);
         office::endThreadOfficeServer();
@@ -236,7 +249,7 @@ private slots:
         QCOMPARE(converted.failure, CO_E_SERVER_EXEC_FAILURE);
         QCOMPARE(converted.scode, CO_E_SERVER_EXEC_FAILURE);
         QVERIFY(converted.failureText.contains(QStringLiteral("not found")));
-        office::registerOfficeServer();
+        office::registerOfficeServer(lastingServer());
     }
 };
 
