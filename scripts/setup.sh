@@ -33,7 +33,7 @@ fi
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins qt6-translations-l10n
-    libreoffice-writer libreofficekit-dev libqpdf-dev libzip-dev
+    libreoffice-writer libreofficekit-dev libqpdf-dev libzip-dev libgsf-1-dev python3-uno
     libturbojpeg0-dev libspng-dev
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito
     fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic

@@ -3,7 +3,11 @@
 #include "ServerObjectProxy.h"
 #include "ServerProcess.h"
 
+#include <automation/ErrorInfo.h>
 #include <automation/ProgIdRegistry.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <memory>
@@ -41,13 +45,33 @@ struct ThreadServer {
 
 thread_local ThreadServer t_server;
 
-// Starts a server and lists it, unless the program is shutting down.
-std::shared_ptr<ServerProcess> startListedServer(const OfficeServerOptions& options) {
+// Leaves the reason why no Application could be made for the caller of CreateObject.
+HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
+    ExcepInfo info;
+    info.source = QStringLiteral("Tessaly Office");
+    info.description = description;
+    info.scode = scode;
+    info.detail = detail;
+    SetErrorInfo(std::move(info));
+    return CO_E_SERVER_EXEC_FAILURE;
+}
+
+QString signalName(int signal) {
+    const char* abbreviation = sigabbrev_np(signal);
+    return abbreviation != nullptr ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
+                                   : QString::number(signal);
+}
+
+// Starts a server and lists it, unless the program is shutting down. Null, with `error` set,
+// when none could be started.
+std::shared_ptr<ServerProcess> startListedServer(const OfficeServerOptions& options,
+                                                 QString& error) {
     ServerDirectory& d = directory();
     std::lock_guard lock(d.mutex);
-    if (d.stopping)
+    if (d.stopping) {
+        error = QStringLiteral("the program is ending");
         return nullptr;
-    QString error;
+    }
     std::shared_ptr<ServerProcess> server = ServerProcess::start(options, error);
     if (!server)
         return nullptr;
@@ -61,20 +85,39 @@ HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& objec
     if (server && (!server->isRunning() || server->isSpoiled() ||
                    server->applicationsCreated() >= options.documentsPerServer))
         t_server.end();
-    if (!server)
-        server = startListedServer(options);
-    if (!server)
-        return CO_E_SERVER_EXEC_FAILURE;
+    if (!server) {
+        QString error;
+        server = startListedServer(options, error);
+        if (!server)
+            return cannotStart(CO_E_SERVER_EXEC_FAILURE, error);
+    }
 
+    // The first request also waits for LibreOffice to start: a server that cannot start it
+    // answers with the reason.
     wire::Request request;
     request.kind = wire::RequestKind::CreateApplication;
     wire::Reply reply;
-    HRESULT hr = server->call(request, reply, options.startTimeout);
-    if (SUCCEEDED(hr))
-        hr = reply.hr;
-    if (FAILED(hr) || reply.objectId == 0) {
+    const HRESULT hr = server->call(request, reply, options.startTimeout);
+    if (FAILED(hr) || FAILED(reply.hr) || reply.objectId == 0) {
+        const int ended = server->endSignal();
         t_server.end();
-        return CO_E_SERVER_EXEC_FAILURE;
+        if (hr == RPC_E_TIMEOUT) {
+            const int seconds = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::seconds>(options.startTimeout).count());
+            return cannotStart(RPC_E_TIMEOUT,
+                               QStringLiteral("LibreOffice did not start within %1 s").arg(seconds),
+                               seconds);
+        }
+        if (FAILED(hr))
+            return cannotStart(
+                RPC_E_DISCONNECTED,
+                ended != 0 ? QStringLiteral("the office server stopped (%1)").arg(signalName(ended))
+                           : QStringLiteral("the office server stopped"),
+                ended);
+        return cannotStart(CO_E_SERVER_EXEC_FAILURE,
+                           reply.description.isEmpty()
+                               ? QStringLiteral("the office server could not start LibreOffice")
+                               : reply.description);
     }
     server->countApplication();
     object = DispatchPtr(new ServerObjectProxy(server, reply.objectId));

@@ -24,12 +24,27 @@ struct OfficeServerOptions {
     std::chrono::milliseconds documentTimeout{std::chrono::minutes(3)};
     // Every other call only hands out an object that already exists.
     std::chrono::milliseconds quickTimeout{std::chrono::seconds(20)};
+    // LibreOffice's program folder. Empty: the system's, /usr/lib/libreoffice/program.
+    QString officePath;
     // The server's address-space limit.
     std::uint64_t memoryLimitBytes = std::uint64_t{4} << 30;
 };
 
 // Makes "Word.Application" creatable through automation::CreateObject, served by tessaly-office.
 // Also allows servers again after shutdownAllOfficeServers.
+//
+// What a failure says, for the program to tell the user:
+// - CreateObject fails with CO_E_SERVER_EXEC_FAILURE when no server can be started, and leaves
+//   automation::GetErrorInfo() with the reason in `description` and `scode`:
+//   CO_E_SERVER_EXEC_FAILURE (the server is missing, or could not start LibreOffice: Writer's
+//   interface files missing, no Landlock in the kernel, …), RPC_E_TIMEOUT (LibreOffice did not
+//   start in time; `detail` = the limit in seconds) or RPC_E_DISCONNECTED (the server ended while
+//   starting; `detail` = the signal that ended it, or 0).
+// - A failed call answers DISP_E_EXCEPTION with ExcepInfo.scode one of word_error (WordErrors.h):
+//   FileMissing, FileEmpty, NotWordDocument, PasswordProtected, TooLarge, or Damaged with
+//   LibreOffice's words as the description; RPC_E_TIMEOUT with `detail` = the call's limit in
+//   whole seconds; RPC_E_DISCONNECTED with `detail` = the signal that ended the server, or 0 when
+//   it exited. The refusals other than Damaged keep the server for the next document.
 void registerOfficeServer(OfficeServerOptions options = {});
 
 // Ends the calling thread's server, if it has one, and removes its private folder. Objects still

@@ -1,10 +1,47 @@
 #include "ServerObjectProxy.h"
 
 #include "ServerProcess.h"
+#include "WordDispIds.h"
+#include "WordErrors.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace office {
 
 using namespace automation;
+
+namespace {
+
+// Failures that leave LibreOffice as it was: the server refused the document before LibreOffice
+// saw it, LibreOffice turned it away cleanly, or the call broke Word's rules. Anything else may
+// have left LibreOffice in any state, and the next document gets a fresh server.
+bool leavesServerUsable(HRESULT hr, HRESULT scode) {
+    if (hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_BADPARAMCOUNT || hr == DISP_E_TYPEMISMATCH)
+        return true;
+    if (hr != DISP_E_EXCEPTION)
+        return false;
+    return scode == S_OK || scode == word_error::FileMissing || scode == word_error::FileEmpty ||
+           scode == word_error::NotWordDocument || scode == word_error::PasswordProtected ||
+           scode == word_error::TooLarge;
+}
+
+// The document that Documents.Open names, opened here for the server, which may not open files
+// by their path. Not blocking: a named pipe must not hold the program; the server checks that
+// it got a regular file. -1 when it cannot be opened: the server then reports it missing.
+int openNamedDocument(DISPID dispId, std::uint16_t kind, std::span<Variant> argsLastFirst) {
+    if (dispId != word_dispid::DocumentsOpen || !(kind & DISPATCH_METHOD) || argsLastFirst.empty())
+        return -1;
+    const Variant& fileName = argsLastFirst.back().deref();
+    if (fileName.vt() != VT_BSTR || fileName.bstr().isEmpty())
+        return -1;
+    return open(QFile::encodeName(fileName.bstr()).constData(),
+                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+} // namespace
 
 ServerObjectProxy::ServerObjectProxy(std::shared_ptr<ServerProcess> server, std::int32_t objectId)
     : m_server(std::move(server)), m_objectId(objectId) {}
@@ -22,24 +59,35 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
     request.dispId = dispId;
     request.invokeKind = kind;
     request.args.assign(argsLastFirst.begin(), argsLastFirst.end());
+    request.attachedFile = openNamedDocument(dispId, kind, argsLastFirst);
 
     wire::Reply reply;
-    HRESULT hr = m_server->call(request, reply, m_server->limitFor(dispId, kind));
+    const std::chrono::milliseconds limit = m_server->limitFor(dispId, kind);
+    HRESULT hr = m_server->call(request, reply, limit);
+    if (request.attachedFile >= 0)
+        close(request.attachedFile);
     if (SUCCEEDED(hr))
         hr = reply.hr;
     if (FAILED(hr)) {
-        // A document the server failed on may have left LibreOffice in any state; a failed
-        // argument check has not, but telling them apart is not worth a stale server.
-        if (hr != DISP_E_MEMBERNOTFOUND && hr != DISP_E_BADPARAMCOUNT && hr != DISP_E_TYPEMISMATCH)
+        if (!leavesServerUsable(hr, reply.scode))
             m_server->markSpoiled();
         if (excepInfo != nullptr && hr == DISP_E_EXCEPTION) {
             excepInfo->source = reply.source;
             excepInfo->description = reply.description;
+            excepInfo->scode = reply.scode;
         } else if (excepInfo != nullptr && (hr == RPC_E_TIMEOUT || hr == RPC_E_DISCONNECTED)) {
             excepInfo->source = QStringLiteral("Tessaly Office");
-            excepInfo->description = hr == RPC_E_TIMEOUT
-                                         ? QStringLiteral("The office server did not answer.")
-                                         : QStringLiteral("The office server has ended.");
+            excepInfo->scode = hr;
+            if (hr == RPC_E_TIMEOUT) {
+                excepInfo->detail = static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+                excepInfo->description = QStringLiteral("The office server did not answer "
+                                                        "within %1 s.")
+                                             .arg(excepInfo->detail);
+            } else {
+                excepInfo->detail = m_server->endSignal();
+                excepInfo->description = QStringLiteral("The office server has ended.");
+            }
         }
         return hr;
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -39,6 +40,43 @@ bool isDocumentWork(DISPID dispId, std::uint16_t kind) {
 // The child's end of the channel lands on this descriptor.
 constexpr int childChannelFd = 3;
 
+const QString folderPrefix = QStringLiteral("tessaly-office-");
+
+// A server's private folder is named after the program that made it. Where the server could
+// not keep its files in memory of its own, a program that was killed leaves the folder behind
+// with a copy of a document in it: the next program removes the folders of programs that are gone.
+void removeFoldersOfEndedPrograms() {
+    QDir temp(QDir::tempPath());
+    const QStringList folders =
+        temp.entryList({folderPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden);
+    for (const QString& name : folders) {
+        bool ok = false;
+        const pid_t owner = name.mid(folderPrefix.size()).section('-', 0, 0).toInt(&ok);
+        if (!ok || owner <= 0 || owner == getpid())
+            continue;
+        if (kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const QFileInfo info(temp.filePath(name));
+        if (info.isSymLink() || info.ownerId() != getuid())
+            continue;
+        QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
+// The server starts with nothing of the program's environment but the language settings: a
+// document must not find the user's variables (in /proc/self/environ, for one) nor follow them.
+std::vector<QByteArray> serverEnvironment() {
+    std::vector<QByteArray> kept = {"PATH=/usr/bin:/bin"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const QByteArray variable(*entry);
+        const QByteArray name = variable.left(variable.indexOf('='));
+        if (name == "LANG" || name == "LANGUAGE" || name.startsWith("LC_") || name == "TZ" ||
+            name == "TESSALY_OFFICE_DEBUG")
+            kept.push_back(variable);
+    }
+    return kept;
+}
+
 } // namespace
 
 ServerProcess::ServerProcess(const OfficeServerOptions& options, QString workDir)
@@ -57,8 +95,10 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
         error = QStringLiteral("tessaly-office was not found");
         return nullptr;
     }
+    removeFoldersOfEndedPrograms();
     // QTemporaryDir makes the folder with mode 0700.
-    QTemporaryDir workDir(QDir::tempPath() + QStringLiteral("/tessaly-office-XXXXXX"));
+    QTemporaryDir workDir(QDir::tempPath() + '/' + folderPrefix + QString::number(getpid()) +
+                          QStringLiteral("-XXXXXX"));
     if (!workDir.isValid()) {
         error = QStringLiteral("no private folder for the office server");
         return nullptr;
@@ -94,8 +134,11 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
         "--memory-limit",
         QByteArray::number(static_cast<qulonglong>(options.memoryLimitBytes)),
     };
+    QList<QByteArray> withOffice = arguments;
+    if (!options.officePath.isEmpty())
+        withOffice << "--office-path" << QFile::encodeName(options.officePath);
     std::vector<char*> argv;
-    for (const QByteArray& argument : arguments)
+    for (const QByteArray& argument : withOffice)
         argv.push_back(const_cast<char*>(argument.constData()));
     argv.push_back(nullptr);
 
@@ -119,8 +162,13 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                               POSIX_SPAWN_SETSIGDEF);
+    const std::vector<QByteArray> environment = serverEnvironment();
+    std::vector<char*> envp;
+    for (const QByteArray& variable : environment)
+        envp.push_back(const_cast<char*>(variable.constData()));
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(childEnd);
@@ -144,6 +192,27 @@ void ServerProcess::reapLocked() {
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = 0;
+}
+
+void ServerProcess::collectEndedServer() {
+    std::lock_guard lock(m_pidMutex);
+    if (m_pid <= 0)
+        return;
+    // A server that closed its end is on its way out; a few hundred milliseconds is plenty.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int status = 0;
+        const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+        if (ended == m_pid) {
+            m_endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            // Whatever it started goes with it.
+            kill(-m_pid, SIGKILL);
+            m_pid = 0;
+            return;
+        }
+        if (ended < 0 && errno != EINTR)
+            return;
+        usleep(10 * 1000);
+    }
 }
 
 void ServerProcess::terminate() {
@@ -184,7 +253,8 @@ HRESULT ServerProcess::call(const wire::Request& request, wire::Reply& reply,
     const Clock::time_point deadline = Clock::now() + limit;
     const QByteArray frame = wire::frame(body);
     wire::Transfer outcome =
-        wire::sendAll(m_channel, frame.constData(), static_cast<size_t>(frame.size()), deadline);
+        wire::sendAll(m_channel, frame.constData(), static_cast<size_t>(frame.size()), deadline,
+                      request.attachedFile);
     char prefix[4];
     if (outcome == wire::Transfer::Done)
         outcome = wire::receiveAll(m_channel, prefix, sizeof prefix, deadline);
@@ -201,6 +271,8 @@ HRESULT ServerProcess::call(const wire::Request& request, wire::Reply& reply,
         return S_OK;
     // No answer, a late one or a garbled one: the server cannot be trusted with another call.
     m_spoiled = true;
+    if (outcome == wire::Transfer::Closed)
+        collectEndedServer();
     terminate();
     return outcome == wire::Transfer::TimedOut ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED;
 }

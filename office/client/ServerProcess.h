@@ -25,8 +25,8 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Sends `request` and waits up to `limit` for the reply. RPC_E_TIMEOUT (the server is then
-    // killed) or RPC_E_DISCONNECTED when no reply comes.
+    // Sends `request`, with its attached file, and waits up to `limit` for the reply.
+    // RPC_E_TIMEOUT (the server is then killed) or RPC_E_DISCONNECTED when no reply comes.
     automation::HRESULT call(const wire::Request& request, wire::Reply& reply,
                              std::chrono::milliseconds limit);
     // Tells the server that the program dropped an object; no answer is awaited.
@@ -40,6 +40,9 @@ public:
     void terminate();
     bool isRunning() const;
     pid_t pid() const;
+    // The signal that ended the server by itself (a crash, or a kill from outside), or 0 when it
+    // exited, is still running or was ended by the program.
+    int endSignal() const { return m_endSignal; }
 
     // Set when a call failed: the next document gets a fresh server.
     void markSpoiled() { m_spoiled = true; }
@@ -50,6 +53,9 @@ public:
 private:
     ServerProcess(const OfficeServerOptions& options, QString workDir);
     void reapLocked();
+    // After the channel closed: gives the server a moment to end by itself, so that the signal
+    // that ended it is known, then ends it anyway.
+    void collectEndedServer();
 
     OfficeServerOptions m_options;
     QString m_workDir;
@@ -58,6 +64,7 @@ private:
     mutable std::mutex m_pidMutex; // guards m_pid against kill/reap from several threads
     pid_t m_pid = 0;
     std::atomic<bool> m_spoiled{false};
+    std::atomic<int> m_endSignal{0};
     int m_applications = 0;
 };
 

@@ -13,7 +13,12 @@ using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
 enum class Transfer { Done, Closed, TimedOut };
 
-Transfer sendAll(int channel, const char* data, std::size_t size, Deadline deadline);
+// `file`, when not -1, travels with the first byte as an SCM_RIGHTS message: the receiver gets a
+// descriptor of its own for the same open file.
+Transfer sendAll(int channel, const char* data, std::size_t size, Deadline deadline, int file = -1);
 Transfer receiveAll(int channel, char* data, std::size_t size, Deadline deadline);
+// As receiveAll, keeping the descriptor that comes with the bytes (close-on-exec) in `file`;
+// one already there is kept and later ones are closed.
+Transfer receiveAllWithFile(int channel, char* data, std::size_t size, int& file);
 
 } // namespace office::wire

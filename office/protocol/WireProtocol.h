@@ -29,6 +29,10 @@ enum class RequestKind : std::uint8_t {
 
 struct Request {
     RequestKind kind = RequestKind::Invoke;
+    // An open file that travels beside the frame (SCM_RIGHTS), not in it: the document that
+    // Documents.Open names, opened by the program, since the server may not open it by its path.
+    // -1 when none came. Owned by whoever holds the request.
+    int attachedFile = -1;
     std::int32_t objectId = 0;
     automation::DISPID dispId = 0;
     std::uint16_t invokeKind = 0;
@@ -41,6 +45,8 @@ struct Reply {
     automation::HRESULT hr = automation::S_OK;
     QString source;
     QString description;
+    // With DISP_E_EXCEPTION: what went wrong, for the program to act on (WordErrors.h), or 0.
+    automation::HRESULT scode = automation::S_OK;
     // Non-zero when the result is an object of the server: the program makes a proxy for it.
     std::int32_t objectId = 0;
     automation::Variant value;

@@ -1,10 +1,14 @@
 #include "OfficeKit.h"
 
+#include "WordErrors.h"
+
 // The password callbacks and document types are part of the kit's unstable interface.
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
 
 #include <QUrl>
+
+#include <csignal>
 
 namespace office::server {
 
@@ -39,6 +43,10 @@ std::unique_ptr<OfficeKit> OfficeKit::start(const QString& installPath, const QS
         error = QStringLiteral("LibreOffice could not be started from %1").arg(installPath);
         return nullptr;
     }
+    // LibreOffice catches crashes and exits with a status of its own; the program wants to know
+    // which signal ended the server, so a crash ends it as the kernel says.
+    for (const int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        std::signal(fatal, SIG_DFL);
     std::unique_ptr<OfficeKit> kit(new OfficeKit(office));
     office->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD |
                                 LOK_FEATURE_DOCUMENT_PASSWORD_TO_MODIFY);
@@ -50,21 +58,37 @@ void OfficeKit::onCallback(int type, const char* payload, void* data) {
     // Nobody is there to type a password: answering with none makes the load fail at once
     // instead of waiting for ever. A password to modify only is refused the same way, which
     // opens the document read-only.
-    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD || type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY)
-        static_cast<OfficeKit*>(data)->m_office->setDocumentPassword(payload, nullptr);
+    // The answer names the document being loaded, not the payload: for a Word 97 document the
+    // payload is only the file's name, which the kit cannot find among the loads waiting for a
+    // password, and it crashes. Loading in batch mode the kit does not ask at all; this stays
+    // for a load that asks nevertheless.
+    (void)payload;
+    auto* kit = static_cast<OfficeKit*>(data);
+    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD)
+        kit->m_passwordAsked = true;
+    if ((type == LOK_CALLBACK_DOCUMENT_PASSWORD ||
+         type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY) &&
+        !kit->m_loadingUrl.isEmpty())
+        kit->m_office->setDocumentPassword(kit->m_loadingUrl.constData(), nullptr);
 }
 
-std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& error) {
+std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& error,
+                                               automation::HRESULT& failure) {
     // Batch keeps every dialog away; macro security "very high" on top of the kit's own
     // never-execute mode.
+    m_passwordAsked = false;
+    m_loadingUrl = fileUrl(path);
     std::unique_ptr<lok::Document> document(
-        m_office->documentLoad(fileUrl(path).constData(), "Batch=true,MacroSecurityLevel=3"));
+        m_office->documentLoad(m_loadingUrl.constData(), "Batch=true,MacroSecurityLevel=3"));
+    m_loadingUrl.clear();
     if (!document) {
         error = lastError(*m_office, "the document could not be opened");
+        failure = m_passwordAsked ? word_error::PasswordProtected : word_error::Damaged;
         return nullptr;
     }
     if (document->getDocumentType() != LOK_DOCTYPE_TEXT) {
         error = QStringLiteral("the file is not a text document");
+        failure = word_error::NotWordDocument;
         return nullptr;
     }
     return document;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <automation/HResult.h>
+
 #include <QString>
 
 #include <memory>
@@ -21,8 +23,11 @@ public:
     ~OfficeKit();
 
     // Loads a text document without running its macros; a document that wants a password
-    // fails instead of waiting for one. Null, with `error` set, on failure.
-    std::unique_ptr<lok::Document> load(const QString& path, QString& error);
+    // fails instead of waiting for one. Null on failure, with `error` set to LibreOffice's words
+    // and `failure` to word_error::PasswordProtected, NotWordDocument (LibreOffice opened some
+    // other kind of document) or Damaged.
+    std::unique_ptr<lok::Document> load(const QString& path, QString& error,
+                                        automation::HRESULT& failure);
     // Writes the whole document as a PDF once; its pages are then served from that file.
     bool exportPdf(lok::Document& document, const QString& pdfPath, QString& error);
 
@@ -31,6 +36,10 @@ private:
     static void onCallback(int type, const char* payload, void* data);
 
     lok::Office* m_office;
+    // Set when LibreOffice asked for a password during the current load.
+    bool m_passwordAsked = false;
+    // The URL of the document being loaded, while it loads.
+    QByteArray m_loadingUrl;
 };
 
 } // namespace office::server

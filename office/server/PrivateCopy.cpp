@@ -1,8 +1,16 @@
 #include "PrivateCopy.h"
 
+#include "WordErrors.h"
+#include "WordSignature.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace office::server {
 
@@ -11,52 +19,103 @@ namespace {
 // Far above any real document; a bigger file is refused before it fills the disk twice.
 constexpr qint64 maxDocumentBytes = 1024ll * 1024 * 1024;
 
-// Word's formats start with a zip header (.docx and its kin), the compound-file header (.doc,
-// also an encrypted .docx) or the RTF signature that Word also saves under .doc. Anything else
-// would be opened by LibreOffice as some other kind of file, which Word would not do.
-bool looksLikeWordDocument(const QByteArray& head) {
-    static const QByteArray zip("PK\x03\x04", 4);
-    static const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    static const QByteArray rtf("{\\rtf");
-    return head.startsWith(zip) || head.startsWith(compound) || head.startsWith(rtf);
+QString safeSuffix(const QString& fileName) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    return plain.match(suffix).hasMatch() ? QStringLiteral(".") + suffix : QString();
 }
 
-QString safeSuffix(const QString& sourcePath) {
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
-    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
-    return plain.match(suffix).hasMatch() ? QStringLiteral(".") + suffix : QString();
+PrivateCopy refused(automation::HRESULT failure, const char* reason) {
+    PrivateCopy copy;
+    copy.failure = failure;
+    copy.reason = QString::fromLatin1(reason);
+    return copy;
+}
+
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 on a read error.
+qint64 readAt(int file, char* data, qint64 size, qint64 offset) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = pread(file, data + done, static_cast<size_t>(size - done),
+                                  static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+bool writeWhole(int file, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t put = write(file, data, static_cast<size_t>(size));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= put;
+    }
+    return true;
 }
 
 } // namespace
 
-QString makePrivateCopy(const QString& sourcePath, const QString& privateDir, QString& error) {
-    const QFileInfo info(sourcePath);
-    if (!info.isFile()) {
-        error = QStringLiteral("the document does not exist or is no file");
-        return {};
+PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& privateDir) {
+    struct stat status {};
+    if (source < 0 || fstat(source, &status) != 0 || !S_ISREG(status.st_mode))
+        return refused(word_error::FileMissing, "the document does not exist or cannot be read");
+    if (status.st_size == 0)
+        return refused(word_error::FileEmpty, "the file is empty");
+    if (status.st_size > maxDocumentBytes)
+        return refused(word_error::TooLarge, "the document is too large");
+
+    QByteArray head(wordSignatureBytes, Qt::Uninitialized);
+    const qint64 headSize = readAt(source, head.data(), head.size(), 0);
+    if (headSize < 0)
+        return refused(word_error::FileMissing, "the document cannot be read");
+    head.truncate(headSize);
+    if (head.isEmpty())
+        return refused(word_error::FileEmpty, "the file is empty");
+    if (!looksLikeWordDocument(head, status.st_size))
+        return refused(word_error::NotWordDocument, "the file is not a Word document");
+
+    PrivateCopy copy;
+    copy.path = privateDir + QStringLiteral("/document") + safeSuffix(fileName);
+    const int target = open(QFile::encodeName(copy.path).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (target < 0)
+        return refused(automation::E_FAIL, "the private copy of the document cannot be written");
+    // Whatever the file grows to while it is copied, no more than the limit is taken.
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 offset = 0;
+    bool ok = true;
+    bool readFailed = false;
+    while (ok) {
+        const qint64 got = readAt(source, buffer.data(), chunk, offset);
+        if (got < 0) {
+            readFailed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        offset += got;
+        ok = offset <= maxDocumentBytes && writeWhole(target, buffer.constData(), got);
     }
-    if (info.size() > maxDocumentBytes) {
-        error = QStringLiteral("the document is too large");
-        return {};
+    close(target);
+    if (readFailed || !ok) {
+        QFile::remove(copy.path);
+        if (readFailed)
+            return refused(word_error::FileMissing, "the document cannot be read");
+        if (offset > maxDocumentBytes)
+            return refused(word_error::TooLarge, "the document is too large");
+        return refused(automation::E_FAIL, "the private copy of the document cannot be written");
     }
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("the document cannot be read");
-        return {};
-    }
-    const QByteArray bytes = source.readAll();
-    if (!looksLikeWordDocument(bytes.left(8))) {
-        error = QStringLiteral("the file is no Word document");
-        return {};
-    }
-    const QString copyPath = privateDir + QStringLiteral("/document") + safeSuffix(sourcePath);
-    QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        copy.write(bytes) != bytes.size()) {
-        error = QStringLiteral("the private copy of the document cannot be written");
-        return {};
-    }
-    return copyPath;
+    return copy;
 }
 
 } // namespace office::server

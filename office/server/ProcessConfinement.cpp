@@ -5,6 +5,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +33,15 @@ bool isolateNetwork() {
                          QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1\n") &&
            writeProcFile("/proc/self/gid_map",
                          QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1\n");
+}
+
+bool privateWorkFolder(const char* workDir) {
+    if (unshare(CLONE_NEWNS) != 0)
+        return false;
+    // Nothing mounted here may reach the namespace the program lives in.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    return mount("tmpfs", workDir, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") == 0;
 }
 
 bool dieWithParent(pid_t expectedParent) {

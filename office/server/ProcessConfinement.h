@@ -13,6 +13,12 @@ namespace office::server {
 // points every fetch at a dead proxy then.
 bool isolateNetwork();
 
+// Gives the process a mount namespace of its own with an empty, private memory file system over
+// `workDir`: whatever the server writes there (the document's copy, the pages, LibreOffice's
+// profile and temporary files) is gone when its last process ends, however it ends, and nobody
+// outside sees it meanwhile. Needs the user namespace of isolateNetwork; false without it.
+bool privateWorkFolder(const char* workDir);
+
 // Ends the process when the program that started it ends, even by a crash. False when the
 // program is already gone.
 bool dieWithParent(pid_t expectedParent);

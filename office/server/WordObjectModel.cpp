@@ -1,6 +1,7 @@
 #include "WordObjectModel.h"
 
 #include "OfficeKit.h"
+#include "PasswordProtection.h"
 #include "PdfPages.h"
 #include "PrivateCopy.h"
 
@@ -8,6 +9,7 @@
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
 
 #include "WordDispIds.h"
+#include "WordErrors.h"
 
 #include <QDir>
 
@@ -26,12 +28,20 @@ wire::Reply failure(HRESULT hr) {
     return reply;
 }
 
-wire::Reply exception(const QString& description) {
+// `scode` says what went wrong when the program can act on it (WordErrors.h); a call that
+// breaks Word's rules has none.
+wire::Reply exception(const QString& description, HRESULT scode = S_OK) {
     wire::Reply reply;
     reply.hr = DISP_E_EXCEPTION;
     reply.source = source;
     reply.description = description;
+    reply.scode = scode;
     return reply;
+}
+
+// LibreOffice could not lay the document out: its own words are the description.
+wire::Reply damaged(const QString& error) {
+    return exception(error, word_error::Damaged);
 }
 
 wire::Reply value(Variant result) {
@@ -184,7 +194,7 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
             QString error;
             PdfPages* pdf = pages(*application.document, error);
             if (pdf == nullptr)
-                return exception(error);
+                return damaged(error);
             return value(Variant::fromI4(pdf->firstPageIsLandscape() ? 1 : 0));
         }
         break;
@@ -203,7 +213,7 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
             QString error;
             PdfPages* pdf = pages(*application.document, error);
             if (pdf == nullptr)
-                return exception(error);
+                return damaged(error);
             return value(Variant::fromI4(pdf->count()));
         }
         if (member == id::PagesItem && (isMethod(request) || isGet(request)))
@@ -238,13 +248,20 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     document->folder = m_workDir + QStringLiteral("/document-%1").arg(document->generation);
     if (!QDir().mkpath(document->folder))
         return exception(QStringLiteral("The private folder cannot be made."));
-    QString error;
-    const QString copy = makePrivateCopy(argument(request, 0).bstr(), document->folder, error);
-    if (!copy.isEmpty())
-        document->document = m_kit.load(copy, error);
+    // The name only gives the copy its extension: the document itself is the open file that
+    // came with the request.
+    const PrivateCopy copy =
+        makePrivateCopy(request.attachedFile, argument(request, 0).bstr(), document->folder);
+    QString error = copy.reason;
+    HRESULT failure = copy.failure;
+    if (!copy.path.isEmpty()) {
+        document->document = m_kit.load(copy.path, error, failure);
+        if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
+            failure = word_error::PasswordProtected;
+    }
     if (!document->document) {
         QDir(document->folder).removeRecursively();
-        return exception(QStringLiteral("Word was unable to open the document: %1").arg(error));
+        return exception(error, failure);
     }
     const int generation = document->generation;
     application.document = std::move(document);
@@ -290,7 +307,7 @@ wire::Reply WordObjectModel::pageItem(const Object& object, Application& applica
     QString error;
     PdfPages* pdf = pages(*application.document, error);
     if (pdf == nullptr)
-        return exception(error);
+        return damaged(error);
     if (*index < 1 || *index > pdf->count())
         return exception(QStringLiteral("The requested member of the collection does not exist."));
     return newObject(Kind::Page, object.applicationId, object.documentGeneration, *index);
@@ -300,10 +317,10 @@ wire::Reply WordObjectModel::pageBits(const Object& object, Application& applica
     QString error;
     PdfPages* pdf = pages(*application.document, error);
     if (pdf == nullptr)
-        return exception(error);
+        return damaged(error);
     const QByteArray bytes = pdf->singlePage(object.page, error);
     if (bytes.isEmpty())
-        return exception(error);
+        return damaged(error);
     return value(Variant::fromBytes(bytes));
 }
 

@@ -3,6 +3,8 @@
 
 #include "../protocol/ChannelIo.h"
 #include "../protocol/WireProtocol.h"
+#include "FileSystemConfinement.h"
+#include "FontConfiguration.h"
 #include "OfficeKit.h"
 #include "PrivateProfile.h"
 #include "ProcessConfinement.h"
@@ -10,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -22,32 +25,120 @@ namespace {
 
 constexpr int exitUsage = 2;
 constexpr int exitNoParent = 3;
-constexpr int exitNoOffice = 4;
 
+// The next request, with the open file that came with it, if any.
 bool readRequest(int fd, wire::Request& request) {
+    int file = -1;
     char prefix[4];
-    if (wire::receiveAll(fd, prefix, sizeof prefix, std::nullopt) != wire::Transfer::Done)
-        return false;
-    const std::uint32_t length = wire::frameLength(prefix);
-    if (length > wire::maxFrameBytes)
-        return false;
-    QByteArray body(static_cast<qsizetype>(length), Qt::Uninitialized);
-    return wire::receiveAll(fd, body.data(), length, std::nullopt) == wire::Transfer::Done &&
-           wire::decodeRequest(body, request);
+    bool ok = wire::receiveAllWithFile(fd, prefix, sizeof prefix, file) == wire::Transfer::Done;
+    const std::uint32_t length = ok ? wire::frameLength(prefix) : 0;
+    ok = ok && length <= wire::maxFrameBytes;
+    QByteArray body;
+    if (ok) {
+        body.resize(static_cast<qsizetype>(length));
+        ok = wire::receiveAllWithFile(fd, body.data(), length, file) == wire::Transfer::Done &&
+             wire::decodeRequest(body, request);
+    }
+    if (!ok && file >= 0)
+        close(file);
+    request.attachedFile = ok ? file : -1;
+    return ok;
 }
 
-// LibreOffice must find neither a display nor a proxy that leads anywhere, and keeps its
-// temporary files in the private folder.
-void prepareEnvironment(const QString& tempDir) {
+bool sendReply(int fd, wire::Reply reply) {
+    QByteArray body;
+    if (!wire::encodeReply(reply, body)) {
+        reply = wire::Reply{};
+        reply.hr = automation::DISP_E_TYPEMISMATCH;
+        wire::encodeReply(reply, body);
+    }
+    const QByteArray frame = wire::frame(body);
+    return wire::sendAll(fd, frame.constData(), static_cast<size_t>(frame.size()), std::nullopt) ==
+           wire::Transfer::Done;
+}
+
+// LibreOffice must find neither a display nor a proxy that leads anywhere, keeps its temporary
+// files in the private folder and takes its fonts from the server's own configuration. The
+// program started us with a minimal environment already.
+void prepareEnvironment(const QString& workDir, const QString& tempDir, const QString& fonts) {
     setenv("TMPDIR", QFile::encodeName(tempDir).constData(), 1);
+    setenv("HOME", QFile::encodeName(workDir).constData(), 1);
+    setenv("FONTCONFIG_FILE", QFile::encodeName(fonts).constData(), 1);
     setenv("SAL_USE_VCLPLUGIN", "svp", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("FONTCONFIG_PATH");
     for (const char* name : {"http_proxy", "https_proxy", "ftp_proxy", "HTTP_PROXY", "HTTPS_PROXY",
                              "FTP_PROXY", "all_proxy", "ALL_PROXY"})
         setenv(name, "http://127.0.0.1:9", 1);
     unsetenv("no_proxy");
     unsetenv("NO_PROXY");
+}
+
+// The kit builds Writer's views, comment windows included, from Writer's interface files; the
+// -nogui package lacks them, and every document with a comment would fail.
+bool hasWriterInterface(const QString& officePath, QString& error) {
+    const QString folder =
+        QDir(officePath).filePath(QStringLiteral("../share/config/soffice.cfg/modules/swriter/ui"));
+    if (!QDir(folder).isEmpty(QDir::Files))
+        return true;
+    error = QStringLiteral("LibreOffice Writer's interface files are missing (%1): install the "
+                           "full libreoffice-writer package, not libreoffice-writer-nogui")
+                .arg(QDir::cleanPath(folder));
+    return false;
+}
+
+// What the server may read: LibreOffice's installation with the system's libraries, the fonts,
+// a few system files that libraries read at start-up, and its own folder, which holds the
+// document's copy, the profile and the font configuration.
+office::server::FileSystemView fileSystemView(const QString& officePath, const QString& workDir) {
+    office::server::FileSystemView view;
+    const QString installation = QFileInfo(officePath + QStringLiteral("/..")).canonicalFilePath();
+    view.readable =
+        QStringList{
+            installation,
+            QStringLiteral("/usr/lib"),
+            QStringLiteral("/usr/lib64"),
+            QStringLiteral("/usr/share/libreoffice"),
+            QStringLiteral("/etc/libreoffice"),
+            QStringLiteral("/var/lib/libreoffice"),
+            QStringLiteral("/var/spool/libreoffice"),
+            QStringLiteral("/usr/share/liblangtag"),
+            QStringLiteral("/usr/share/hyphen"),
+            QStringLiteral("/usr/share/zoneinfo"),
+            QStringLiteral("/etc/localtime"),
+            QStringLiteral("/etc/ld.so.cache"),
+        } +
+        office::server::fontPaths();
+    view.writable = {workDir};
+    view.devices = {QStringLiteral("/dev/null"), QStringLiteral("/dev/urandom"),
+                    QStringLiteral("/dev/random")};
+    return view;
+}
+
+// Starts LibreOffice in the private folder, confined. Null, with `error` set, when it cannot.
+std::unique_ptr<office::server::OfficeKit> startOffice(const QString& officePath,
+                                                       const QString& workDir, QString& error) {
+    const QString tempDir = workDir + QStringLiteral("/tmp");
+    const QString fontDir = workDir + QStringLiteral("/fontconfig");
+    QDir().mkpath(tempDir);
+    const QString fonts = office::server::writeFontConfiguration(fontDir);
+    const QString profileUrl =
+        office::server::createPrivateProfile(workDir + QStringLiteral("/profile"));
+    if (fonts.isEmpty() || profileUrl.isEmpty()) {
+        error = QStringLiteral("the office server's private folder cannot be written");
+        return nullptr;
+    }
+    prepareEnvironment(workDir, tempDir, fonts);
+    if (!hasWriterInterface(officePath, error))
+        return nullptr;
+    QString confinement;
+    if (!office::server::confineFileSystem(fileSystemView(officePath, workDir), confinement)) {
+        error = QStringLiteral("the office server cannot confine itself: %1").arg(confinement);
+        return nullptr;
+    }
+    return office::server::OfficeKit::start(officePath, profileUrl, error);
 }
 
 } // namespace
@@ -70,42 +161,51 @@ int main(int argc, char* argv[]) {
         return exitUsage;
     const int channel = parser.value(channelOption).toInt(&channelOk);
     const pid_t parent = parser.value(parentOption).toInt(&parentOk);
-    const QString workDir = parser.value(workDirOption);
-    if (!channelOk || !parentOk || workDir.isEmpty() || !QDir(workDir).exists())
+    const QString workDir = QFileInfo(parser.value(workDirOption)).absoluteFilePath();
+    if (!channelOk || !parentOk || parser.value(workDirOption).isEmpty() || !QDir(workDir).exists())
         return exitUsage;
 
     const bool isolated = office::server::isolateNetwork();
+    const bool privateFolder =
+        isolated && office::server::privateWorkFolder(QFile::encodeName(workDir).constData());
     if (!office::server::dieWithParent(parent))
         return exitNoParent;
     office::server::lowestCpuPriority();
     if (const qulonglong limit = parser.value(memoryOption).toULongLong(); limit > 0)
         office::server::limitAddressSpace(limit);
-    if (!isolated && qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
-        std::fprintf(stderr, "tessaly-office: no network namespace, relying on settings\n");
+    if (qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG")) {
+        if (!isolated)
+            std::fprintf(stderr, "tessaly-office: no network namespace, relying on settings\n");
+        if (!privateFolder)
+            std::fprintf(stderr, "tessaly-office: no private memory folder\n");
+    }
 
-    const QString tempDir = workDir + QStringLiteral("/tmp");
-    QDir().mkpath(tempDir);
-    prepareEnvironment(tempDir);
-    const QString profileUrl =
-        office::server::createPrivateProfile(workDir + QStringLiteral("/profile"));
     QString error;
-    std::unique_ptr<office::server::OfficeKit> kit;
-    if (!profileUrl.isEmpty())
-        kit = office::server::OfficeKit::start(parser.value(officeOption), profileUrl, error);
+    const std::unique_ptr<office::server::OfficeKit> kit =
+        startOffice(parser.value(officeOption), workDir, error);
+    wire::Request request;
     if (!kit) {
+        // The program's first request waits for the start; it gets the reason as its answer.
         std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(error));
-        return exitNoOffice;
+        if (readRequest(channel, request)) {
+            wire::Reply reply;
+            reply.hr = automation::CO_E_SERVER_EXEC_FAILURE;
+            reply.source = QStringLiteral("Tessaly Office");
+            reply.description = error;
+            sendReply(channel, reply);
+        }
+        _exit(0);
     }
 
     office::server::WordObjectModel model(*kit, workDir);
-    wire::Request request;
-    QByteArray body;
     while (readRequest(channel, request)) {
         wire::Reply reply;
+        bool answer = true;
         switch (request.kind) {
         case wire::RequestKind::Release:
             model.release(request.objectId);
-            continue;
+            answer = false;
+            break;
         case wire::RequestKind::CreateApplication:
             reply = model.createApplication();
             break;
@@ -113,14 +213,9 @@ int main(int argc, char* argv[]) {
             reply = model.invoke(request);
             break;
         }
-        if (!wire::encodeReply(reply, body)) {
-            reply = wire::Reply{};
-            reply.hr = automation::DISP_E_TYPEMISMATCH;
-            wire::encodeReply(reply, body);
-        }
-        const QByteArray frame = wire::frame(body);
-        if (wire::sendAll(channel, frame.constData(), static_cast<size_t>(frame.size()),
-                          std::nullopt) != wire::Transfer::Done)
+        if (request.attachedFile >= 0)
+            close(request.attachedFile);
+        if (answer && !sendReply(channel, std::move(reply)))
             break;
     }
     // The program is gone or done with us. Skip LibreOffice's slow teardown; the program

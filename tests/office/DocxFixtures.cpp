@@ -56,12 +56,14 @@ QString paragraph(const QString& text) {
 
 } // namespace
 
-QByteArray docx(const QString& bodyXml, const QString& relationshipsXml) {
+QByteArray docx(const QString& bodyXml, const QString& relationshipsXml,
+                const QList<ZipEntry>& parts) {
     const QByteArray contentTypes =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
         R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Default Extension="png" ContentType="image/png"/>)"
         R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
         R"(</Types>)";
     const QByteArray packageRelationships =
@@ -78,10 +80,12 @@ QByteArray docx(const QString& bodyXml, const QString& relationshipsXml) {
                        R"(<w:document %1><w:body>%2</w:body></w:document>)")
             .arg(wordNamespaces, bodyXml)
             .toUtf8();
-    return zip({{QStringLiteral("[Content_Types].xml"), contentTypes},
-                {QStringLiteral("_rels/.rels"), packageRelationships},
-                {QStringLiteral("word/_rels/document.xml.rels"), documentRelationships},
-                {QStringLiteral("word/document.xml"), document}});
+    QList<ZipEntry> entries = {
+        {QStringLiteral("[Content_Types].xml"), contentTypes},
+        {QStringLiteral("_rels/.rels"), packageRelationships},
+        {QStringLiteral("word/_rels/document.xml.rels"), documentRelationships},
+        {QStringLiteral("word/document.xml"), document}};
+    return zip(entries + parts);
 }
 
 QByteArray portraitPages(int pages) {
@@ -101,6 +105,65 @@ QByteArray landscapeThenPortrait() {
         R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/>)"
         R"(</w:sectPr></w:pPr><w:r><w:t>Wide first page</w:t></w:r></w:p>)");
     return docx(landscapeSection + paragraph(QStringLiteral("Tall second page")) + portraitSection);
+}
+
+namespace {
+
+// A paragraph showing the picture of relationship `relationship`, stored (r:embed) or linked
+// (r:link) as `how` says.
+QString pictureParagraph(const QString& how, const QString& relationship) {
+    return QStringLiteral(
+               R"(<w:p><w:r><w:drawing><wp:inline><wp:extent cx="952500" cy="952500"/>)"
+               R"(<wp:docPr id="1" name="Picture"/><a:graphic><a:graphicData )"
+               R"(uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>)"
+               R"(<pic:nvPicPr><pic:cNvPr id="1" name="x.png"/><pic:cNvPicPr/></pic:nvPicPr>)"
+               R"(<pic:blipFill><a:blip r:%1="%2"/><a:stretch><a:fillRect/></a:stretch>)"
+               R"(</pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="952500" )"
+               R"(cy="952500"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic>)"
+               R"(</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)")
+        .arg(how, relationship);
+}
+
+} // namespace
+
+QByteArray embeddedPicture(const QByteArray& png) {
+    const QString relationship = QStringLiteral(
+        R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/image" Target="media/picture.png"/>)");
+    return docx(paragraph(QStringLiteral("A stored picture:")) +
+                    pictureParagraph(QStringLiteral("embed"), QStringLiteral("rId8")) +
+                    portraitSection,
+                relationship, {{QStringLiteral("word/media/picture.png"), png}});
+}
+
+QByteArray field(const QString& instruction, const QString& cached) {
+    const QString body =
+        QStringLiteral(R"(<w:p><w:r><w:t xml:space="preserve">Before the field. </w:t></w:r>)"
+                       R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
+                       R"(<w:r><w:instrText xml:space="preserve"> %1 </w:instrText></w:r>)"
+                       R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>%2</w:t></w:r>)"
+                       R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)")
+            .arg(instruction.toHtmlEscaped(), cached.toHtmlEscaped());
+    return docx(body + portraitSection);
+}
+
+QByteArray textInFont(const QString& font, const QString& text) {
+    const QString body =
+        QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1" w:eastAsia="%1" )"
+                       R"(w:cs="%1"/><w:sz w:val="32"/></w:rPr><w:t>%2</w:t></w:r></w:p>)")
+            .arg(font.toHtmlEscaped(), text.toHtmlEscaped());
+    return docx(body + portraitSection);
+}
+
+QByteArray manyFullPages(int pages) {
+    const QString line =
+        QStringLiteral("Many words fill this line so that every page is full of text to lay out. ");
+    QString body;
+    body.reserve(pages * 2000);
+    for (int page = 0; page < pages; ++page)
+        for (int p = 0; p < 20; ++p)
+            body += paragraph(line + line + line);
+    return docx(body + portraitSection);
 }
 
 QByteArray linkedPicture(const QString& url) {

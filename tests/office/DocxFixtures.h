@@ -15,9 +15,10 @@ struct ZipEntry {
 // A zip archive of `entries`, stored in order; empty when it cannot be made.
 QByteArray zip(const QList<ZipEntry>& entries);
 
-// A .docx whose body holds `bodyXml` (paragraphs and a closing w:sectPr) and whose document
-// relationships add `relationshipsXml`.
-QByteArray docx(const QString& bodyXml, const QString& relationshipsXml = {});
+// A .docx whose body holds `bodyXml` (paragraphs and a closing w:sectPr), whose document
+// relationships add `relationshipsXml` and whose package adds `parts` (PNG pictures allowed).
+QByteArray docx(const QString& bodyXml, const QString& relationshipsXml = {},
+                const QList<ZipEntry>& parts = {});
 
 // Portrait A4 text of `pages` pages, split by page breaks.
 QByteArray portraitPages(int pages);
@@ -25,6 +26,15 @@ QByteArray portraitPages(int pages);
 QByteArray landscapeThenPortrait();
 // One page showing a picture that is only linked, at `url`.
 QByteArray linkedPicture(const QString& url);
+// One page showing `png`, stored in the document.
+QByteArray embeddedPicture(const QByteArray& png);
+// One page with a field whose instruction is `instruction` (such as INCLUDETEXT "path") and whose
+// last result was `cached`.
+QByteArray field(const QString& instruction, const QString& cached);
+// One page of `text` set in `font`, for Latin and East Asian characters alike.
+QByteArray textInFont(const QString& font, const QString& text);
+// Portrait A4 text of `pages` pages, full of text: slow to lay out.
+QByteArray manyFullPages(int pages);
 // A document that wants a password: an encrypted OpenDocument package.
 QByteArray passwordProtected();
 

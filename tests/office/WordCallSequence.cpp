@@ -2,6 +2,7 @@
 
 #include <automation/ComApartment.h>
 #include <automation/DispatchCall.h>
+#include <automation/ErrorInfo.h>
 #include <automation/ProgIdRegistry.h>
 
 #include <functional>
@@ -24,6 +25,10 @@ ConvertedDocument convertThroughWord(const QString& path,
     HRESULT hr = CreateObject(QStringLiteral("Word.Application"), app);
     if (FAILED(hr)) {
         converted.failure = hr;
+        const ExcepInfo why = GetErrorInfo();
+        converted.failureText = why.description;
+        converted.scode = why.scode;
+        converted.detail = why.detail;
         CoUninitialize();
         return converted;
     }
@@ -70,6 +75,8 @@ ConvertedDocument convertThroughWord(const QString& path,
     } catch (const AutomationError& error) {
         converted.failure = error.code();
         converted.failureText = error.description();
+        converted.scode = error.scode();
+        converted.detail = error.detail();
     }
     bool closed = true;
     try {

@@ -18,6 +18,9 @@ struct ConvertedDocument {
     // The first failed call, if any, and whether Close and Quit went through.
     automation::HRESULT failure = automation::S_OK;
     QString failureText;
+    // The failed call's exception information: the server's code and the detail.
+    automation::HRESULT scode = automation::S_OK;
+    int detail = 0;
     bool closedAndQuit = false;
 };
 

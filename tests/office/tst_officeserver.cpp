@@ -226,17 +226,28 @@ private slots:
         CoUninitialize();
     }
 
+    void killedServerFailsTheDocumentAndTheNextConverts_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << SIGKILL;
+        QTest::newRow("SIGSEGV") << SIGSEGV;
+        QTest::newRow("SIGABRT") << SIGABRT;
+    }
+
+    // The call fails as disconnected and says which signal ended the server.
     void killedServerFailsTheDocumentAndTheNextConverts() {
+        QFETCH(int, signal);
         long killed = 0;
         const ConvertedDocument converted = convertThroughWord(
             write(QStringLiteral("killed.docx"), fixtures::portraitPages(3)), [&](int page) {
                 if (page == 2) {
                     killed = office::threadOfficeServerPid();
-                    ::kill(static_cast<pid_t>(killed), SIGKILL);
+                    ::kill(static_cast<pid_t>(killed), signal);
                 }
             });
         QVERIFY(killed > 0);
-        QVERIFY(FAILED(converted.failure));
+        QCOMPARE(converted.failure, RPC_E_DISCONNECTED);
+        QCOMPARE(converted.scode, RPC_E_DISCONNECTED);
+        QCOMPARE(converted.detail, signal);
         QCOMPARE(converted.pages.size(), 1);
         QVERIFY(!processExists(killed));
         verifyNextDocumentConverts();
@@ -256,8 +267,29 @@ private slots:
                 }
             });
         QCOMPARE(converted.failure, RPC_E_TIMEOUT);
+        QCOMPARE(converted.scode, RPC_E_TIMEOUT);
+        QCOMPARE(converted.detail, 1);
         QVERIFY(converted.pages.isEmpty());
         QVERIFY(!processExists(stopped));
+        verifyNextDocumentConverts();
+        office::registerOfficeServer();
+    }
+
+    // A document that keeps LibreOffice busy past the limit fails at the limit, with the limit
+    // in whole seconds, and the next document gets a fresh server.
+    void documentThatHoldsTheKitFailsAtItsTimeLimit() {
+        office::OfficeServerOptions quick;
+        quick.documentTimeout = std::chrono::seconds(1);
+        office::registerOfficeServer(quick);
+        office::endThreadOfficeServer();
+        verifyNextDocumentConverts();
+        const long before = office::threadOfficeServerPid();
+        const ConvertedDocument converted =
+            convertThroughWord(write(QStringLiteral("slow.docx"), fixtures::manyFullPages(1500)));
+        QCOMPARE(converted.failure, RPC_E_TIMEOUT);
+        QCOMPARE(converted.scode, RPC_E_TIMEOUT);
+        QCOMPARE(converted.detail, 1);
+        QVERIFY(!processExists(before));
         verifyNextDocumentConverts();
         office::registerOfficeServer();
     }

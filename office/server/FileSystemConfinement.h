@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the server may open once LibreOffice runs: a document can name any path (a linked
+// picture, an included text, a template), and LibreOffice would read it. The kernel's Landlock
+// keeps the process, and everything it starts, to the folders and files listed here.
+namespace office::server {
+
+struct FileSystemView {
+    // Folders whose contents may be read, and single files that may be read.
+    QStringList readable;
+    // Folders whose contents may be read, written, made and removed.
+    QStringList writable;
+    // Devices that may be read and written, such as /dev/null.
+    QStringList devices;
+};
+
+// The Landlock version the kernel offers, or 0 when it offers none.
+int landlockVersion();
+
+// Restricts the process to `view` for good. False, with `error` set, when the kernel cannot do it
+// or a path cannot be opened; a path that does not exist is left out.
+bool confineFileSystem(const FileSystemView& view, QString& error);
+
+} // namespace office::server

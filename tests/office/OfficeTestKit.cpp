@@ -1,0 +1,89 @@
+#include "OfficeTestKit.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+
+namespace office_test {
+
+namespace {
+
+struct LoadedPdf {
+    QBuffer buffer;
+    QPdfDocument document;
+    explicit LoadedPdf(const QByteArray& bytes) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+};
+
+} // namespace
+
+QString pageText(const QByteArray& pdf) {
+    LoadedPdf loaded(pdf);
+    return loaded.document.getAllText(0).text();
+}
+
+QImage pageImage(const QByteArray& pdf) {
+    LoadedPdf loaded(pdf);
+    const QSize size(300, 424);
+    const QImage drawn = loaded.document.render(0, size);
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, drawn);
+    return page;
+}
+
+int redPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80)
+                ++count;
+        }
+    return count;
+}
+
+QByteArray redPng() {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList pageFonts(const QByteArray& pdf) {
+    static const QRegularExpression baseFont(QStringLiteral("/BaseFont\\s*/([A-Za-z0-9+#_.-]+)"));
+    QStringList fonts;
+    for (const QRegularExpressionMatch& match : baseFont.globalMatch(QString::fromLatin1(pdf))) {
+        QString name = match.captured(1);
+        // A subset's name starts with six capitals and a plus sign.
+        if (name.size() > 7 && name[6] == '+')
+            name = name.mid(7);
+        name.replace(QStringLiteral("#20"), QStringLiteral(" "));
+        if (!fonts.contains(name))
+            fonts << name;
+    }
+    return fonts;
+}
+
+bool processExists(long pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+bool waitForProcessEnd(long pid) {
+    for (int i = 0; i < 200 && processExists(pid); ++i)
+        QThread::msleep(50);
+    return !processExists(pid);
+}
+
+} // namespace office_test

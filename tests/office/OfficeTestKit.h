@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// What the office tests look at in a page the server handed out (a one-page PDF), and how they
+// look at the server's processes.
+namespace office_test {
+
+// The page's text, as a PDF reader extracts it.
+QString pageText(const QByteArray& pdf);
+// The page drawn at 300 × 424 pixels on white.
+QImage pageImage(const QByteArray& pdf);
+// How many pixels of `image` are clearly red.
+int redPixels(const QImage& image);
+// A solid red PNG picture.
+QByteArray redPng();
+// The names of the fonts the page uses (BaseFont entries, subset prefixes removed).
+QStringList pageFonts(const QByteArray& pdf);
+
+bool processExists(long pid);
+// Waits up to 10 s for `pid` to end.
+bool waitForProcessEnd(long pid);
+
+} // namespace office_test

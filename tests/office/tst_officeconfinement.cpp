@@ -1,0 +1,159 @@
+// What a document can make tessaly-office read, and what of it is left when the program dies:
+// through the real server over LibreOffice.
+
+#include "DocxFixtures.h"
+#include "OfficeTestKit.h"
+#include "WordCallSequence.h"
+
+#include <OfficeServer.h>
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace automation;
+
+namespace {
+
+const QString secretMarker = QStringLiteral("SECRETMARKER4711");
+
+QByteArray rtfWithField(const QString& instruction) {
+    return QStringLiteral("{\\rtf1\\ansi Before the field. {\\field{\\*\\fldinst %1}"
+                          "{\\fldrslt cached}}\\par}")
+        .arg(instruction)
+        .toLatin1();
+}
+
+// Every regular file under `folder` whose bytes contain `needle`.
+QStringList filesContaining(const QString& folder, const QByteArray& needle) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            found << file.fileName();
+    }
+    return found;
+}
+
+} // namespace
+
+class OfficeConfinementTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_privateTemp;
+    QTemporaryDir m_documents;
+    // Lies outside everything the server may read, as the user's own files do.
+    QTemporaryDir m_secrets;
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_documents.filePath(name);
+        if (!fixtures::writeFile(path, bytes))
+            qFatal("cannot write fixture %s", qPrintable(path));
+        return path;
+    }
+    QString secretPicture() const { return m_secrets.filePath(QStringLiteral("secret.png")); }
+    QString secretText() const { return m_secrets.filePath(QStringLiteral("secret.txt")); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_privateTemp.isValid());
+        QVERIFY(m_secrets.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_privateTemp.path()));
+        QVERIFY(fixtures::writeFile(secretPicture(), office_test::redPng()));
+        QVERIFY(fixtures::writeFile(secretText(), (secretMarker + "\n").toLatin1()));
+        office::registerOfficeServer();
+    }
+
+    void cleanupTestCase() { office::endThreadOfficeServer(); }
+
+    // The way to see a picture on a page works: a stored red picture is found.
+    void storedPictureIsSeen() {
+        const ConvertedDocument converted = convertThroughWord(
+            write(QStringLiteral("stored.docx"), fixtures::embeddedPicture(office_test::redPng())));
+        QCOMPARE(converted.failure, S_OK);
+        QVERIFY(office_test::redPixels(office_test::pageImage(converted.pages[0])) > 100);
+    }
+
+    void localFilesNamedByTheDocumentAreNotRead_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QString picture = secretPicture();
+        const QString text = secretText();
+        const QString pictureUrl = QUrl::fromLocalFile(picture).toString();
+        QTest::newRow("RTF INCLUDEPICTURE")
+            << "leak.doc" << rtfWithField(QStringLiteral("INCLUDEPICTURE \"%1\"").arg(picture));
+        QTest::newRow("RTF INCLUDETEXT")
+            << "leak.doc" << rtfWithField(QStringLiteral("INCLUDETEXT \"%1\"").arg(text));
+        QTest::newRow("RTF LINK to a file")
+            << "leak.doc"
+            << rtfWithField(
+                   QStringLiteral("LINK Word.Document.8 \"%1\" \"\" \\\\a \\\\t").arg(text));
+        QTest::newRow("docx INCLUDEPICTURE")
+            << "leak.docx"
+            << fixtures::field(QStringLiteral("INCLUDEPICTURE \"%1\"").arg(picture), "cached");
+        QTest::newRow("docx INCLUDETEXT")
+            << "leak.docx"
+            << fixtures::field(QStringLiteral("INCLUDETEXT \"%1\"").arg(text), "cached");
+        QTest::newRow("docx LINK to a file")
+            << "leak.docx"
+            << fixtures::field(QStringLiteral("LINK Word.Document.8 \"%1\" \"\" \\a \\t").arg(text),
+                               "cached");
+        QTest::newRow("docx picture linked by file URL")
+            << "leak.docx" << fixtures::linkedPicture(pictureUrl);
+        QTest::newRow("docx picture linked by path")
+            << "leak.docx" << fixtures::linkedPicture(picture);
+    }
+
+    // Each still converts, and nothing of the named files is on its page.
+    void localFilesNamedByTheDocumentAreNotRead() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const ConvertedDocument converted = convertThroughWord(write(name, bytes));
+        QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
+        QVERIFY(!converted.pages.isEmpty());
+        for (const QByteArray& page : converted.pages) {
+            QCOMPARE(office_test::redPixels(office_test::pageImage(page)), 0);
+            QVERIFY(!office_test::pageText(page).contains(secretMarker));
+            QVERIFY(!page.contains(secretMarker.toLatin1()));
+        }
+    }
+
+    // A program killed while its server holds a document leaves no copy of it anywhere, and
+    // the next program removes the empty folder that remains.
+    void killedProgramLeavesNoCopyOfTheDocument() {
+        const QString marker = QStringLiteral("HELDDOCUMENT0815");
+        QString body = QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(marker);
+        body += QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)");
+        const QString path = write(QStringLiteral("held.docx"), fixtures::docx(body));
+        QProcess holder;
+        holder.start(QStringLiteral(TESSALY_OFFICE_HOLDER), {path});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(60000));
+        bool ok = false;
+        const long server = holder.readLine().trimmed().toLong(&ok);
+        QVERIFY(ok && server > 0);
+        const QString ownFolders =
+            QStringLiteral("tessaly-office-%1-*").arg(static_cast<long>(holder.processId()));
+        QCOMPARE(QDir(m_privateTemp.path()).entryList({ownFolders}, QDir::Dirs).size(), 1);
+
+        ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(office_test::waitForProcessEnd(server));
+        QCOMPARE(filesContaining(m_privateTemp.path(), marker.toLatin1()), QStringList());
+
+        office::endThreadOfficeServer();
+        const ConvertedDocument next =
+            convertThroughWord(write(QStringLiteral("next.docx"), fixtures::portraitPages(1)));
+        QCOMPARE(next.failure, S_OK);
+        QCOMPARE(QDir(m_privateTemp.path()).entryList({ownFolders}, QDir::Dirs), QStringList());
+    }
+};
+
+QTEST_MAIN(OfficeConfinementTest)
+#include "tst_officeconfinement.moc"

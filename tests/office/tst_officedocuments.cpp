@@ -1,0 +1,257 @@
+// Which documents tessaly-office converts and which it refuses, and with what reason, through
+// the real server over LibreOffice.
+
+#include "DocxFixtures.h"
+#include "OfficeTestKit.h"
+#include "WordCallSequence.h"
+
+#include <OfficeServer.h>
+#include <WordErrors.h>
+#include <automation/ComApartment.h>
+#include <automation/ErrorInfo.h>
+#include <automation/ProgIdRegistry.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace automation;
+
+namespace {
+
+QByteArray shipped(const QString& name) {
+    QFile file(QStringLiteral(TESSALY_OFFICE_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray rtf(const QString& body) {
+    return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 %1\\par}")
+        .arg(body)
+        .toLatin1();
+}
+
+QByteArray word2003Xml(const QString& text) {
+    return QStringLiteral(
+               R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+               "\n<?mso-application progid=\"Word.Document\"?>\n"
+               R"(<w:wordDocument xmlns:w="http://schemas.microsoft.com/office/word/2003/wordml">)"
+               R"(<w:body><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:body></w:wordDocument>)")
+        .arg(text)
+        .toUtf8();
+}
+
+} // namespace
+
+class OfficeDocumentsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_privateTemp;
+    QTemporaryDir m_documents;
+
+    // One server serves the whole test unless a failure ends it: the tests compare its pid.
+    static office::OfficeServerOptions lastingServer() {
+        office::OfficeServerOptions options;
+        options.documentsPerServer = 1000;
+        return options;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_documents.filePath(name);
+        if (!fixtures::writeFile(path, bytes))
+            qFatal("cannot write fixture %s", qPrintable(path));
+        return path;
+    }
+
+    void verifyNextDocumentConverts() {
+        const ConvertedDocument next =
+            convertThroughWord(write(QStringLiteral("next.docx"), fixtures::portraitPages(2)));
+        QCOMPARE(next.failure, S_OK);
+        QCOMPARE(next.pages.size(), 2);
+        QVERIFY(office_test::pageText(next.pages[1]).contains(QStringLiteral("Page 2")));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_privateTemp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_privateTemp.path()));
+        office::registerOfficeServer(lastingServer());
+    }
+
+    void cleanupTestCase() { office::endThreadOfficeServer(); }
+
+    void wordDocumentsConvert_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("docx with a comment")
+            << "comment.docx" << shipped("comment.docx") << "Text with a comment";
+        QTest::newRow("the same saved as Word 97")
+            << "comment.doc" << shipped("comment.doc") << "Text with a comment";
+        QTest::newRow("the same saved as OpenDocument, named .docx")
+            << "comment-odt.docx" << shipped("comment-odt.docx") << "Text with a comment";
+        QTest::newRow("tracked changes, Word 97")
+            << "tracked.doc" << shipped("tracked-changes.doc") << "Inserted while tracking";
+        QTest::newRow("tracked changes, docx")
+            << "tracked.docx" << shipped("tracked-changes.docx") << "Inserted while tracking";
+        QTest::newRow("footnotes and fields, Word 97")
+            << "footnotes.doc" << shipped("footnotes-fields.doc") << "The footnote's text";
+        QTest::newRow("Word 97 template")
+            << "template.dot" << shipped("template.dot") << "A template";
+        QTest::newRow("Word 2007 template")
+            << "template.dotx" << shipped("template.dotx") << "A template";
+        QTest::newRow("RTF named .doc")
+            << "rich.doc" << rtf("Rich text in disguise") << "Rich text in disguise";
+        QTest::newRow("Word 2003 XML named .doc")
+            << "wordml.doc" << word2003Xml("Word two thousand three") << "Word two thousand three";
+        QTest::newRow("macro-enabled docm")
+            << "macros.docm" << fixtures::portraitPages(1) << "Page 1";
+    }
+
+    // Each followed by a plain document in the same server: none of them spoils it.
+    void wordDocumentsConvert() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const ConvertedDocument converted = convertThroughWord(write(name, bytes));
+        QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
+        QVERIFY(converted.count >= 1);
+        QCOMPARE(converted.pages.size(), converted.count);
+        QVERIFY2(office_test::pageText(converted.pages[0]).contains(text),
+                 qPrintable(office_test::pageText(converted.pages[0])));
+        QVERIFY(converted.closedAndQuit);
+        verifyNextDocumentConverts();
+    }
+
+    void refusalsCarryTheirReason_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<HRESULT>("scode");
+        QTest::addColumn<bool>("sameServer");
+        const QByteArray whole = fixtures::portraitPages(2);
+        QTest::newRow("missing") << "" << QByteArray() << word_error::FileMissing << true;
+        QTest::newRow("empty") << "empty.docx" << QByteArray() << word_error::FileEmpty << true;
+        QTest::newRow("plain text named .doc")
+            << "text.doc" << QByteArray("just some text\n") << word_error::NotWordDocument << true;
+        QTest::newRow("PDF named .docx")
+            << "pdf.docx" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj<<>>endobj\n")
+            << word_error::NotWordDocument << true;
+        QTest::newRow("HTML named .doc")
+            << "page.doc" << QByteArray("<html><body><p>Saved as a web page</p></body></html>")
+            << word_error::NotWordDocument << true;
+        QTest::newRow("picture named .docx")
+            << "picture.docx" << office_test::redPng() << word_error::NotWordDocument << true;
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+        QTest::newRow("Word 2's magic number before noise")
+            << "noise.doc" << QByteArray("\xDB\xA5", 2) + noise << word_error::NotWordDocument
+            << true;
+        QTest::newRow("encrypted Word 97")
+            << "encrypted.doc" << shipped("encrypted.doc") << word_error::PasswordProtected << true;
+        QTest::newRow("encrypted docx") << "encrypted.docx" << shipped("encrypted.docx")
+                                        << word_error::PasswordProtected << true;
+        QTest::newRow("encrypted OpenDocument named .docx")
+            << "locked.docx" << fixtures::passwordProtected() << word_error::PasswordProtected
+            << true;
+        QTest::newRow("truncated docx")
+            << "truncated.docx" << whole.left(whole.size() / 2) << word_error::Damaged << false;
+    }
+
+    // The server tells why, and a document refused before LibreOffice could be harmed by it
+    // leaves the server running for the next.
+    void refusalsCarryTheirReason() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(HRESULT, scode);
+        QFETCH(bool, sameServer);
+        const QString path = name.isEmpty() ? m_documents.filePath(QStringLiteral("absent.docx"))
+                                            : write(name, bytes);
+        verifyNextDocumentConverts();
+        const long before = office::threadOfficeServerPid();
+        const ConvertedDocument converted = convertThroughWord(path);
+        QVERIFY(!converted.opened);
+        QCOMPARE(converted.failure, DISP_E_EXCEPTION);
+        QCOMPARE(converted.scode, scode);
+        QVERIFY(converted.closedAndQuit);
+        verifyNextDocumentConverts();
+        if (sameServer)
+            QCOMPARE(office::threadOfficeServerPid(), before);
+    }
+
+    void oversizedDocumentIsRefusedUnread() {
+        const QString path = m_documents.filePath(QStringLiteral("huge.docx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixtures::portraitPages(1));
+        // Sparse: the size is there, the disk space is not.
+        QVERIFY(file.resize(1024ll * 1024 * 1024 + 1));
+        file.close();
+        const ConvertedDocument converted = convertThroughWord(path);
+        QCOMPARE(converted.scode, word_error::TooLarge);
+        verifyNextDocumentConverts();
+    }
+
+    void damagedDocumentSaysWhatLibreOfficeSaid() {
+        QByteArray zipOfNothing = fixtures::zip({{QStringLiteral("nothing.txt"), "nothing"}});
+        const ConvertedDocument converted =
+            convertThroughWord(write(QStringLiteral("nothing.docx"), zipOfNothing));
+        QCOMPARE(converted.scode, word_error::Damaged);
+        QVERIFY(!converted.failureText.isEmpty());
+        verifyNextDocumentConverts();
+    }
+
+    void serverNeedsNoDisplay() {
+        office::endThreadOfficeServer();
+        qputenv("DISPLAY", ":97");
+        qputenv("WAYLAND_DISPLAY", "wayland-97");
+        verifyNextDocumentConverts();
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+    }
+
+    // An installation without Writer's interface files (the -nogui package) fails at start,
+    // and the reason reaches the caller of CreateObject.
+    void officeWithoutWriterInterfaceFailsAtStart() {
+        QTemporaryDir installation;
+        QVERIFY(QDir().mkpath(installation.filePath(QStringLiteral("program"))));
+        QVERIFY(QDir().mkpath(
+            installation.filePath(QStringLiteral("share/config/soffice.cfg/modules/swriter/ui"))));
+        office::OfficeServerOptions options = lastingServer();
+        options.officePath = installation.filePath(QStringLiteral("program"));
+        office::registerOfficeServer(options);
+        office::endThreadOfficeServer();
+        CoInitialize();
+        DispatchPtr app;
+        QCOMPARE(CreateObject(QStringLiteral("Word.Application"), app), CO_E_SERVER_EXEC_FAILURE);
+        const ExcepInfo why = GetErrorInfo();
+        CoUninitialize();
+        QCOMPARE(why.scode, CO_E_SERVER_EXEC_FAILURE);
+        QVERIFY2(why.description.contains(QStringLiteral("interface files")),
+                 qPrintable(why.description));
+        QVERIFY(why.description.contains(QStringLiteral("libreoffice-writer")));
+        office::registerOfficeServer(lastingServer());
+        verifyNextDocumentConverts();
+    }
+
+    void missingServerSaysSo() {
+        office::OfficeServerOptions options = lastingServer();
+        options.serverPath = m_documents.filePath(QStringLiteral("no-such-server"));
+        office::registerOfficeServer(options);
+        office::endThreadOfficeServer();
+        const ConvertedDocument converted =
+            convertThroughWord(write(QStringLiteral("any.docx"), fixtures::portraitPages(1)));
+        QCOMPARE(converted.failure, CO_E_SERVER_EXEC_FAILURE);
+        QCOMPARE(converted.scode, CO_E_SERVER_EXEC_FAILURE);
+        QVERIFY(converted.failureText.contains(QStringLiteral("not found")));
+        office::registerOfficeServer(lastingServer());
+    }
+};
+
+QTEST_MAIN(OfficeDocumentsTest)
+#include "tst_officedocuments.moc"
