@@ -171,8 +171,12 @@ private slots:
         QVERIFY(QDir(temporary.path()).isEmpty());
         // The other document may have been converted meanwhile; whatever is there is whole.
         QDirIterator pictures(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (pictures.hasNext())
-            QCOMPARE(QImage(pictures.next()).size(), QSize(2100, 2970));
+        while (pictures.hasNext()) {
+            const QString file = pictures.next();
+            if (file.endsWith(QLatin1String(".json"))) // the record of a finished document
+                continue;
+            QCOMPARE(QImage(file).size(), QSize(2100, 2970));
+        }
         QVERIFY(process.readAllStandardError().contains("Interrupted."));
     }
 
