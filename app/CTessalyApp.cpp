@@ -31,8 +31,11 @@ bool CTessalyApp::InitInstance() {
     if (!instance.claim())
         return false;
     // The batch worker creates "Word.Application" through automation; the office server
-    // answers to that name.
-    office::registerOfficeServer();
+    // answers to that name. Like the worker, it runs only when the desktop does not need the
+    // processor.
+    office::OfficeServerOptions options;
+    options.lowestPriority = true;
+    office::registerOfficeServer(options);
 
     CTessalyDlg dialog;
     connect(&instance, &SingleInstance::activationRequested, &dialog,

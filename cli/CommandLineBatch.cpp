@@ -7,7 +7,8 @@
 #include "JsonReport.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
-#include "OfficeServer.h"
+#include "WordSession.h"
+#include "automation/ProgIdRegistry.h"
 
 #include <QElapsedTimer>
 #include <QVector>
@@ -78,6 +79,10 @@ private:
 } // namespace
 
 int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& stop) {
+    // LibreOffice starts while the documents are listed and sorted.
+    const int jobs =
+        std::min(options.jobs > 0 ? options.jobs : defaultJobs(), serversMemoryAllows());
+    automation::WarmUpServers(kWordProgId, jobs);
     const DocumentList list = gatherDocuments(options.sources);
     if (!list.error.isEmpty()) {
         std::fprintf(stderr, "tessaly-convert: %s\n", qPrintable(list.error));
@@ -140,12 +145,10 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         request.pageFilter = [pages = *options.pages](std::int32_t page) {
             return pages.contains(page);
         };
-    const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
-    request.officeJobs = std::min(jobs, serversMemoryAllows());
+    request.officeJobs = jobs;
     request.drawingThreads = defaultDrawingThreads();
     request.biggestFirst = request.officeJobs > 1;
     request.reportInListOrder = false;
-    request.officeThreadEnded = [] { office::endThreadOfficeServer(); };
 
     Accountant accountant(console, report.get(), options, request.documents, runFolders, shown);
     const QList<DocumentOutcome> ran = runBatch(request, accountant, stop);

@@ -6,6 +6,8 @@
 #include "MachineCapacity.h"
 #include "OfficeServer.h"
 #include "SignalStop.h"
+#include "WordSession.h"
+#include "automation/ProgIdRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +17,7 @@
 
 int main(int argc, char** argv) {
     std::atomic<bool> stopRequested{false};
-    SignalStop signalStop(stopRequested, [] { office::shutdownAllOfficeServers(); });
+    SignalStop signalStop(stopRequested, [] { automation::EndAllServers(kWordProgId); });
     QCoreApplication app(argc, argv);
     // File names are bytes: decoded without loss, a name that is not UTF-8 still opens.
     QStringList arguments;

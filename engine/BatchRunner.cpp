@@ -4,6 +4,7 @@
 #include "LocalPath.h"
 #include "PageExport.h"
 #include "WordSession.h"
+#include "automation/ProgIdRegistry.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -118,11 +119,9 @@ private:
                 convertDocument(session, index);
             }
         }
-        if (m_request.officeThreadEnded) {
-            try {
-                m_request.officeThreadEnded();
-            } catch (...) {
-            }
+        try {
+            automation::ReleaseThreadServer(kWordProgId);
+        } catch (...) {
         }
     }
 

@@ -36,13 +36,12 @@ struct BatchRequest {
     bool reportInListOrder = true;
     // Run the batch's threads only when nothing else wants the processor.
     bool lowPriority = false;
-    // Runs on each office thread when it has no more documents: releases what it kept warm.
-    std::function<void()> officeThreadEnded;
 };
 
-// Converts every document of the request, with its folder planned, made ready and cleaned up as
-// convertBatchDocument does, and tells `observer` as it goes. Every picture is the same as in a
-// serial run. Once `stop` is set no document or page is begun any more; pictures being written
+// Converts every document of the request, each into its own folder, made ready before and
+// cleaned up after, and tells `observer` as it goes. Each office thread lets its Word server go
+// (automation::ReleaseThreadServer) when it has no more documents. Every picture is the same as in
+// a serial run. Once `stop` is set no document or page is begun any more; pictures being written
 // are finished. Returns the outcome of every document; those never begun read "stopped".
 QList<DocumentOutcome> runBatch(const BatchRequest& request, IBatchObserver& observer,
                                 const std::atomic<bool>& stop);

@@ -49,7 +49,6 @@ std::uint32_t ConvertThreadProc(ConvertThreadContext* parameter) {
     request.officeJobs = context.officeJobs;
     request.drawingThreads = context.drawingThreads;
     request.reportInListOrder = true;
-    request.officeThreadEnded = context.officeThreadEnded;
     WindowNotices notices(context.mainWindow, context.notifier);
     try {
         runBatch(request, notices, context.stopRequested ? *context.stopRequested : neverStop);

@@ -13,9 +13,6 @@ struct ConvertThreadContext {
     QObject* mainWindow = nullptr;                    // receives the WM_CONVERT_PROGRESS notices
     IConversionNotifier* notifier = nullptr;          // shows the engine's messages to the user
     const std::atomic<bool>* stopRequested = nullptr; // ends the batch after the current picture
-    // Runs on each thread that drove Word when it has no more documents: releases what it kept
-    // warm, e.g. servers.
-    std::function<void()> officeThreadEnded;
     // Runs once when every document is done, before the end notice.
     std::function<void()> batchEnded;
     int officeJobs = 1;     // documents in the office at once

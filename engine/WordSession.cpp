@@ -56,7 +56,7 @@ bool CWordSession::StartWord() {
         CoInitialize();
         ++m_comInitializations;
         DispatchPtr app;
-        if (SUCCEEDED(CreateObject(QStringLiteral("Word.Application"), app)) && app) {
+        if (SUCCEEDED(CreateObject(kWordProgId, app)) && app) {
             m_app = app;
             m_startFailure = {};
             return true;

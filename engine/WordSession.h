@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <functional>
 
+// The ProgID of Word's application object.
+inline const QString kWordProgId = QStringLiteral("Word.Application");
+
 // The engine's link to Word ("Word.Application"): it starts Word, opens one document read-only,
 // walks its pages and writes one picture per page, then closes the document and quits Word.
 // One object serves a whole batch on one thread; each document starts and quits its own Word.

@@ -11,16 +11,17 @@
 #include "DialogUnits.h"
 #include "DocumentPathDelegate.h"
 #include "EnterKey.h"
-#include "OfficeServer.h"
+#include "MachineCapacity.h"
 #include "ProductInfo.h"
 #include "TessalyResources.h"
 #include "WordDocumentName.h"
+#include "WordSession.h"
+#include "automation/ProgIdRegistry.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -44,8 +45,6 @@ const QString kPendingState = QStringLiteral("待处理");
 const QString kAlreadyListed = QStringLiteral("文件已在列表中");
 const QString kDeleted = QStringLiteral("删除成功");
 
-// Ending a batch waits for the picture being written; a big one takes a second or two.
-constexpr std::chrono::seconds kWorkerEndLimit{10};
 constexpr int kBusyTickIntervalMs = 1000;
 
 // Disabled together while a batch runs, in this order. The list, About and Exit stay usable.
@@ -234,6 +233,9 @@ void CTessalyDlg::OnInitDialog() {
     static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->setText(startingOutputFolder());
     static_cast<QRadioButton*>(control(IDC_SIZE_MEDIUM))->setChecked(true);
     setWindowTitle(productDisplayName());
+    // LibreOffice takes half a second and more to start: it starts now, so that Start finds it
+    // ready.
+    automation::WarmUpServers(kWordProgId, 1);
 }
 
 void CTessalyDlg::paintEvent(QPaintEvent*) {
@@ -445,7 +447,8 @@ void CTessalyDlg::startWorker() {
         context.mainWindow = this;
         context.notifier = &m_notifier;
         context.stopRequested = &m_stopRequested;
-        context.batchEnded = office::endThreadOfficeServer;
+        context.officeJobs = defaultJobs();
+        context.drawingThreads = defaultDrawingThreads();
         ConvertThreadProc(&context);
     }));
     m_worker->start(QThread::IdlePriority);
@@ -530,22 +533,18 @@ void CTessalyDlg::done(int result) {
     QDialog::done(result);
 }
 
-// The batch stops after the picture being written (pictures go through a save file, so none is
-// left half written), the office servers are killed so that a call waiting on one fails at
-// once, and the worker is waited for, so that nothing of the batch outlives the window.
+// The batch stops after the pictures being written (a picture is written under another name
+// and renamed when complete, so none is left half written), the office servers are killed so
+// that a call waiting on one fails at once, and the worker is waited for: it uses the window,
+// so it must never outlive it. Once the servers are gone nothing it does can take long.
 void CTessalyDlg::endRunningBatch() {
     if (!m_worker)
         return;
     if (m_worker->isRunning()) {
         m_stopRequested = true;
         m_notifier.releaseWaitingWorker();
-        office::shutdownAllOfficeServers();
+        automation::EndAllServers(kWordProgId);
     }
-    if (!m_worker->wait(QDeadlineTimer(kWorkerEndLimit))) {
-        // Only a worker stuck outside our reach gets here. Destroying a running thread would
-        // abort the program, so it is left to end with the process.
-        (void)m_worker.release();
-        return;
-    }
+    m_worker->wait();
     m_worker.reset();
 }

@@ -20,10 +20,13 @@ using namespace automation;
 
 namespace {
 
-// Every server of every thread, so that one call can end them all.
+// Every server of every thread, so that one call can end them all, and the servers waiting
+// for a thread.
 struct ServerDirectory {
     std::mutex mutex;
     std::vector<std::weak_ptr<ServerProcess>> servers;
+    std::vector<std::shared_ptr<ServerProcess>> waiting;
+    int keepWaiting = 0;
     bool stopping = false;
 };
 
@@ -80,11 +83,64 @@ std::shared_ptr<ServerProcess> startListedServer(const OfficeServerOptions& opti
     return server;
 }
 
+bool usable(const ServerProcess& server, const OfficeServerOptions& options) {
+    return server.isRunning() && !server.isSpoiled() &&
+           server.applicationsCreated() < options.documentsPerServer;
+}
+
+// A server that waits for a thread, if one is still usable.
+std::shared_ptr<ServerProcess> takeWaitingServer(const OfficeServerOptions& options) {
+    ServerDirectory& d = directory();
+    std::lock_guard lock(d.mutex);
+    while (!d.waiting.empty()) {
+        std::shared_ptr<ServerProcess> server = std::move(d.waiting.back());
+        d.waiting.pop_back();
+        if (usable(*server, options))
+            return server;
+        server->terminate();
+    }
+    return nullptr;
+}
+
+void warmUp(const OfficeServerOptions& options, int count) {
+    ServerDirectory& d = directory();
+    std::lock_guard lock(d.mutex);
+    if (d.stopping)
+        return;
+    d.keepWaiting = count;
+    std::erase_if(d.waiting, [](const auto& server) { return !server->isRunning(); });
+    while (static_cast<int>(d.waiting.size()) < count) {
+        QString error;
+        std::shared_ptr<ServerProcess> server = ServerProcess::start(options, error);
+        if (!server)
+            return; // the first document will say why
+        d.servers.push_back(server);
+        d.waiting.push_back(std::move(server));
+    }
+}
+
+void releaseThread(const OfficeServerOptions& options) {
+    std::shared_ptr<ServerProcess> server = std::move(t_server.server);
+    t_server.server.reset();
+    if (!server)
+        return;
+    if (usable(*server, options)) {
+        ServerDirectory& d = directory();
+        std::lock_guard lock(d.mutex);
+        if (!d.stopping && static_cast<int>(d.waiting.size()) < d.keepWaiting) {
+            d.waiting.push_back(std::move(server));
+            return;
+        }
+    }
+    server->terminate();
+}
+
 HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& object) {
     std::shared_ptr<ServerProcess>& server = t_server.server;
-    if (server && (!server->isRunning() || server->isSpoiled() ||
-                   server->applicationsCreated() >= options.documentsPerServer))
+    if (server && !usable(*server, options))
         t_server.end();
+    if (!server)
+        server = takeWaitingServer(options);
     if (!server) {
         QString error;
         server = startListedServer(options, error);
@@ -132,8 +188,14 @@ void registerOfficeServer(OfficeServerOptions options) {
         std::lock_guard lock(d.mutex);
         d.stopping = false;
     }
-    RegisterProgId(QStringLiteral("Word.Application"),
-                   [options](DispatchPtr& object) { return createApplication(options, object); });
+    ServerLifetime lifetime;
+    lifetime.warmUp = [options](int count) { warmUp(options, count); };
+    lifetime.releaseThread = [options] { releaseThread(options); };
+    lifetime.endAll = shutdownAllOfficeServers;
+    RegisterProgId(
+        QStringLiteral("Word.Application"),
+        [options](DispatchPtr& object) { return createApplication(options, object); },
+        std::move(lifetime));
 }
 
 void endThreadOfficeServer() {
@@ -150,6 +212,8 @@ void shutdownAllOfficeServers() {
             if (auto server = listed.lock())
                 running.push_back(std::move(server));
         d.servers.clear();
+        d.waiting.clear();
+        d.keepWaiting = 0;
     }
     for (const auto& server : running)
         server->terminate();

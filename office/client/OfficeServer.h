@@ -28,10 +28,17 @@ struct OfficeServerOptions {
     QString officePath;
     // The server's address-space limit.
     std::uint64_t memoryLimitBytes = std::uint64_t{4} << 30;
+    // Servers run only when nothing else wants the processor, as a desktop program's batch
+    // should; a batch on the command line runs them at the program's own priority, so that
+    // the program's drawing threads do not starve them.
+    bool lowestPriority = false;
 };
 
-// Makes "Word.Application" creatable through automation::CreateObject, served by tessaly-office.
-// Also allows servers again after shutdownAllOfficeServers.
+// Makes "Word.Application" creatable through automation::CreateObject, served by tessaly-office,
+// with its server lifetime: automation::WarmUpServers starts servers ahead so that the next
+// documents find LibreOffice started; ReleaseThreadServer lets a thread's server wait for the
+// next thread while fewer than that many wait, or ends it; EndAllServers is
+// shutdownAllOfficeServers. Also allows servers again after shutdownAllOfficeServers.
 //
 // What a failure says, for the program to tell the user:
 // - CreateObject fails with CO_E_SERVER_EXEC_FAILURE when no server can be started, and leaves

@@ -137,6 +137,8 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
     QList<QByteArray> withOffice = arguments;
     if (!options.officePath.isEmpty())
         withOffice << "--office-path" << QFile::encodeName(options.officePath);
+    if (options.lowestPriority)
+        withOffice << "--lowest-priority";
     std::vector<char*> argv;
     for (const QByteArray& argument : withOffice)
         argv.push_back(const_cast<char*>(argument.constData()));

@@ -154,7 +154,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption memoryOption("memory-limit", "Address-space cap in bytes.", "bytes");
     const QCommandLineOption officeOption("office-path", "LibreOffice's program folder.", "dir",
                                           "/usr/lib/libreoffice/program");
-    parser.addOptions({channelOption, workDirOption, parentOption, memoryOption, officeOption});
+    const QCommandLineOption lowestPriorityOption(
+        "lowest-priority", "Run only when nothing else wants the processor.");
+    parser.addOptions({channelOption, workDirOption, parentOption, memoryOption, officeOption,
+                       lowestPriorityOption});
     bool channelOk = false;
     bool parentOk = false;
     if (!parser.parse(arguments))
@@ -170,7 +173,8 @@ int main(int argc, char* argv[]) {
         isolated && office::server::privateWorkFolder(QFile::encodeName(workDir).constData());
     if (!office::server::dieWithParent(parent))
         return exitNoParent;
-    office::server::lowestCpuPriority();
+    if (parser.isSet(lowestPriorityOption))
+        office::server::lowestCpuPriority();
     if (const qulonglong limit = parser.value(memoryOption).toULongLong(); limit > 0)
         office::server::limitAddressSpace(limit);
     if (qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG")) {
