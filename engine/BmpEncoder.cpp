@@ -1,0 +1,79 @@
+#include "BmpEncoder.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t fileHeaderBytes = 14;
+constexpr std::uint32_t infoHeaderBytes = 40;
+// Rows are written in blocks of about this many bytes.
+constexpr std::int64_t blockBytes = std::int64_t{1} << 20;
+
+template <typename T> void appendLittleEndian(QByteArray& bytes, T value) {
+    const T littleEndian = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
+}
+
+QByteArray headers(const QImage& picture, std::uint32_t rowBytes) {
+    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(picture.height());
+    QByteArray bytes;
+    bytes.append("BM", 2);
+    appendLittleEndian<std::uint32_t>(bytes, fileHeaderBytes + infoHeaderBytes + pixelBytes);
+    appendLittleEndian<std::uint32_t>(bytes, 0); // reserved
+    appendLittleEndian<std::uint32_t>(bytes, fileHeaderBytes + infoHeaderBytes);
+    appendLittleEndian<std::uint32_t>(bytes, infoHeaderBytes);
+    appendLittleEndian<std::int32_t>(bytes, picture.width());
+    appendLittleEndian<std::int32_t>(bytes, picture.height()); // positive: bottom row first
+    appendLittleEndian<std::uint16_t>(bytes, 1);               // planes
+    appendLittleEndian<std::uint16_t>(bytes, 24);              // bits per pixel
+    appendLittleEndian<std::uint32_t>(bytes, 0);               // no compression
+    appendLittleEndian<std::uint32_t>(bytes, pixelBytes);
+    appendLittleEndian<std::int32_t>(bytes, picture.dotsPerMeterX());
+    appendLittleEndian<std::int32_t>(bytes, picture.dotsPerMeterY());
+    appendLittleEndian<std::uint32_t>(bytes, 0); // colours used
+    appendLittleEndian<std::uint32_t>(bytes, 0); // colours important
+    return bytes;
+}
+
+} // namespace
+
+bool encodeBmp(const QImage& picture, QIODevice& device) {
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32)
+        return false;
+    const int width = picture.width();
+    const int height = picture.height();
+    // Each row is padded to a multiple of four bytes.
+    const std::int64_t rowBytes = (std::int64_t{width} * 3 + 3) / 4 * 4;
+    if (fileHeaderBytes + infoHeaderBytes + rowBytes * height >
+        std::numeric_limits<std::uint32_t>::max())
+        return false;
+    const QByteArray header = headers(picture, static_cast<std::uint32_t>(rowBytes));
+    if (device.write(header) != header.size())
+        return false;
+
+    const int rowsPerBlock = static_cast<int>(std::max<std::int64_t>(1, blockBytes / rowBytes));
+    QByteArray block(static_cast<qsizetype>(rowBytes * std::min(rowsPerBlock, height)), '\0');
+    for (int bottom = height; bottom > 0;) {
+        const int rows = std::min(rowsPerBlock, bottom);
+        auto* out = reinterpret_cast<std::uint8_t*>(block.data());
+        for (int y = bottom - 1; y >= bottom - rows; --y, out += rowBytes) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = static_cast<std::uint8_t>(qBlue(pixels[x]));
+                out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
+                out[3 * x + 2] = static_cast<std::uint8_t>(qRed(pixels[x]));
+            }
+        }
+        const qint64 size = static_cast<qint64>(rows) * rowBytes;
+        if (device.write(block.constData(), size) != size)
+            return false;
+        bottom -= rows;
+    }
+    return true;
+}
