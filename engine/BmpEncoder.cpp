@@ -5,7 +5,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -41,6 +43,22 @@ QByteArray headers(const QImage& picture, std::uint32_t rowBytes) {
     return bytes;
 }
 
+// One RGB32 row as B, G, R bytes.
+void toBgr(const QRgb* __restrict pixels, std::uint8_t* __restrict bgr, int width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // 0xffRRGGBB lies in memory as B, G, R, 0xff: the first three bytes are the BMP pixel.
+        // Copying them whole takes a third of the instructions of three byte stores.
+        for (int x = 0; x < width; ++x)
+            std::memcpy(bgr + 3 * x, pixels + x, 3);
+    } else {
+        for (int x = 0; x < width; ++x) {
+            bgr[3 * x] = static_cast<std::uint8_t>(qBlue(pixels[x]));
+            bgr[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
+            bgr[3 * x + 2] = static_cast<std::uint8_t>(qRed(pixels[x]));
+        }
+    }
+}
+
 } // namespace
 
 bool encodeBmp(const QImage& picture, QIODevice& device) {
@@ -62,14 +80,8 @@ bool encodeBmp(const QImage& picture, QIODevice& device) {
     for (int bottom = height; bottom > 0;) {
         const int rows = std::min(rowsPerBlock, bottom);
         auto* out = reinterpret_cast<std::uint8_t*>(block.data());
-        for (int y = bottom - 1; y >= bottom - rows; --y, out += rowBytes) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            for (int x = 0; x < width; ++x) {
-                out[3 * x] = static_cast<std::uint8_t>(qBlue(pixels[x]));
-                out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
-                out[3 * x + 2] = static_cast<std::uint8_t>(qRed(pixels[x]));
-            }
-        }
+        for (int y = bottom - 1; y >= bottom - rows; --y, out += rowBytes)
+            toBgr(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), out, width);
         const qint64 size = static_cast<qint64>(rows) * rowBytes;
         if (device.write(block.constData(), size) != size)
             return false;
