@@ -74,7 +74,9 @@ bool encodeJpeg(const QImage& picture, int quality, QIODevice& device) {
     // RGB32 is 0xffRRGGBB in the machine's own byte order.
     const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
     // Without the accurate DCT flag TurboJPEG takes the fast, less exact one below quality 96;
-    // Qt leaves libjpeg's default, the accurate one.
+    // Qt leaves libjpeg's default, the accurate one. (TurboJPEG also obeys TJ_OPTIMIZE,
+    // TJ_PROGRESSIVE, TJ_ARITHMETIC and TJ_RESTART in the environment: whoever sets them gets
+    // valid JPEGs that differ from Qt's.)
     const int jpegQuality = quality < 0 ? defaultQuality : std::min(quality, 100);
     unsigned char* output = nullptr;
     unsigned long size = 0;
