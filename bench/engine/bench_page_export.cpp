@@ -1,29 +1,119 @@
-// Time per page for drawing a one-page PDF and writing the picture, for every size and format.
+// Time per page for drawing a one-page PDF and encoding the picture, for every size and format,
+// beside what Qt alone takes for the same steps:
+//   pdf render   Qt PDF's render of the page (transparent ARGB32), nothing else
+//   page render  renderPagePicture: loading the bytes, Qt PDF's render, laying it over white
+//   qt encode    Qt's image writer with default settings, into memory
+//   encode       encodePicture, into memory
+//   save         savePicture: encodePicture into a file
+// Each is the median over the repetitions, wall time with the thread's CPU time in brackets
+// (on a busy machine the CPU time is the steadier of the two). Then two threads render at once,
+// to show whether drawing runs in parallel.
 // Usage: bench_page_export PAGE.pdf [repetitions]
 #include "PageRenderer.h"
+#include "PictureEncoder.h"
 #include "PictureSize.h"
 #include "PictureWriter.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageWriter>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+struct Timing {
+    double wall;
+    double cpu;
+};
+
+Timing timed(int repetitions, const std::function<void()>& step) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int i = 0; i < repetitions; ++i) {
+        const auto start = Clock::now();
+        const double cpuStart = threadCpuMilliseconds();
+        step();
+        cpu.push_back(threadCpuMilliseconds() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return {median(wall), median(cpu)};
+}
+
+QImage pdfRender(const QByteArray& pdf, QSize size) {
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    return document.render(0, size, options);
+}
+
+void qtEncode(const QImage& picture, const QByteArray& format) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(picture))
+        std::fprintf(stderr, "Qt could not encode %s\n", format.constData());
+}
+
+void encode(const QImage& picture, const QByteArray& format) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!encodePicture(picture, format, buffer))
+        std::fprintf(stderr, "could not encode %s\n", format.constData());
+}
+
+std::string cell(Timing timing) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.1f (%5.1f)", timing.wall, timing.cpu);
+    return text;
+}
+
+// Wall time of `rounds` renders on one thread, then of `rounds` renders on each of two threads.
+void compareThreads(const QByteArray& pdf, QSize size, int rounds) {
+    const auto renderRounds = [&] {
+        for (int i = 0; i < rounds; ++i)
+            pdfRender(pdf, size);
+    };
+    auto start = Clock::now();
+    renderRounds();
+    renderRounds();
+    const double oneThread =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    start = Clock::now();
+    std::thread other(renderRounds);
+    renderRounds();
+    other.join();
+    const double twoThreads =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("\n%d medium renders: one thread %.0f ms, two threads %.0f ms (%.2fx)\n",
+                2 * rounds, oneThread, twoThreads, oneThread / twoThreads);
 }
 
 } // namespace
@@ -43,25 +133,29 @@ int main(int argc, char** argv) {
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir out;
 
-    std::printf("%-7s %-6s %12s %12s %12s\n", "size", "format", "render ms", "encode ms",
-                "total ms");
+    std::printf("milliseconds per page, median of %d: wall (thread CPU)\n", repetitions);
+    std::printf("%-7s %-6s %15s %15s %15s %15s %15s\n", "size", "format", "pdf render",
+                "page render", "qt encode", "encode", "save");
     const char* sizeNames[] = {"", "large", "medium", "small"};
     for (int sizeChoice = 1; sizeChoice <= 3; ++sizeChoice) {
-        for (const char* format : {"jpg", "png", "bmp"}) {
-            std::vector<double> render;
-            std::vector<double> encode;
-            for (int i = 0; i < repetitions; ++i) {
-                const auto start = Clock::now();
-                const QImage picture = renderPagePicture(pdf, pictureSize(sizeChoice, 0));
-                render.push_back(millisecondsSince(start));
-                const auto saveStart = Clock::now();
-                if (!savePicture(picture, out.filePath(QStringLiteral("1.") + format)))
+        const QSize size = pictureSize(sizeChoice, 0);
+        const Timing pdfOnly = timed(repetitions, [&] { pdfRender(pdf, size); });
+        const Timing page = timed(repetitions, [&] { renderPagePicture(pdf, size); });
+        const QImage picture = renderPagePicture(pdf, size);
+        for (const QByteArray format : {"jpg", "png", "bmp"}) {
+            const Timing qt = timed(repetitions, [&] { qtEncode(picture, format); });
+            const Timing ours = timed(repetitions, [&] { encode(picture, format); });
+            const QString fileName =
+                out.filePath(QStringLiteral("1.") + QString::fromLatin1(format));
+            const Timing save = timed(repetitions, [&] {
+                if (!savePicture(picture, fileName))
                     std::fprintf(stderr, "save failed\n");
-                encode.push_back(millisecondsSince(saveStart));
-            }
-            std::printf("%-7s %-6s %12.1f %12.1f %12.1f\n", sizeNames[sizeChoice], format,
-                        median(render), median(encode), median(render) + median(encode));
+            });
+            std::printf("%-7s %-6s %15s %15s %15s %15s %15s\n", sizeNames[sizeChoice],
+                        format.constData(), cell(pdfOnly).c_str(), cell(page).c_str(),
+                        cell(qt).c_str(), cell(ours).c_str(), cell(save).c_str());
         }
     }
+    compareThreads(pdf, pictureSize(2, 0), repetitions);
     return 0;
 }

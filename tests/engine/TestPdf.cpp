@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-QByteArray makeTestPdf(QSizeF pageSize, QRectF blackArea) {
+namespace {
+
+// Paints one page of `pageSize` millimetres; `paint` gets the page's rectangle in points.
+template <typename Paint> QByteArray paintedPdf(QSizeF pageSize, Paint paint) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -14,11 +17,28 @@ QByteArray makeTestPdf(QSizeF pageSize, QRectF blackArea) {
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(72);
         QPainter painter(&writer);
-        const QRect page = painter.viewport();
-        painter.fillRect(QRectF(page.width() * blackArea.x(), page.height() * blackArea.y(),
-                                page.width() * blackArea.width(),
-                                page.height() * blackArea.height()),
-                         Qt::black);
+        paint(painter, QRectF(painter.viewport()));
     }
     return buffer.data();
+}
+
+QRectF part(QRectF page, QRectF fractions) {
+    return QRectF(page.width() * fractions.x(), page.height() * fractions.y(),
+                  page.width() * fractions.width(), page.height() * fractions.height());
+}
+
+} // namespace
+
+QByteArray makeTestPdf(QSizeF pageSize, QRectF blackArea) {
+    return paintedPdf(pageSize, [blackArea](QPainter& painter, QRectF page) {
+        painter.fillRect(part(page, blackArea), Qt::black);
+    });
+}
+
+QByteArray makeTestPdfWithEllipse(QSizeF pageSize, QRectF ellipseArea, QColor colour) {
+    return paintedPdf(pageSize, [ellipseArea, colour](QPainter& painter, QRectF page) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(part(page, ellipseArea));
+    });
 }

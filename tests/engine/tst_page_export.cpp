@@ -4,7 +4,10 @@
 #include "PictureWriter.h"
 #include "TestPdf.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +58,50 @@ private slots:
         QCOMPARE(picture.pixel(295, 395), qRgb(0, 0, 0));
         QCOMPARE(picture.pixel(140, 190), qRgb(255, 255, 255));
         QCOMPARE(picture.pixel(160, 210), qRgb(0, 0, 0));
+    }
+
+    // Curved edges come out of the PDF renderer partly transparent; each
+    // channel over white is c * a / 255 + 255 - a, rounded to nearest. Widths that are no
+    // multiple of four have pixels left over after whole blocks.
+    void aPageIsLaidOverWhiteRoundedToNearest_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("301 x 203") << QSize(301, 203);
+        QTest::newRow("300 x 200") << QSize(300, 200);
+        QTest::newRow("7 x 5") << QSize(7, 5);
+        QTest::newRow("1 x 9") << QSize(1, 9);
+    }
+    void aPageIsLaidOverWhiteRoundedToNearest() {
+        QFETCH(QSize, size);
+        const QByteArray pdf = makeTestPdfWithEllipse(
+            QSizeF(297, 210), QRectF(0.1234, 0.2171, 0.6111, 0.5057), QColor(200, 101, 50));
+        QBuffer buffer;
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        const QImage page =
+            document.render(0, size, options).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(page.size(), size);
+
+        QImage expected(size, QImage::Format_RGB32);
+        int partlyCovered = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb colour = page.pixel(x, y);
+                const int alpha = qAlpha(colour);
+                partlyCovered += alpha > 0 && alpha < 255;
+                const auto over = [alpha](int channel) {
+                    return qRound((channel * alpha + 255.0 * (255 - alpha)) / 255.0);
+                };
+                expected.setPixel(
+                    x, y, qRgb(over(qRed(colour)), over(qGreen(colour)), over(qBlue(colour))));
+            }
+        }
+        if (size.width() > 100)
+            QVERIFY(partlyCovered > 0);
+        QCOMPARE(renderPagePicture(pdf, size), expected);
     }
 };
 

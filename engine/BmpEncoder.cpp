@@ -1,0 +1,91 @@
+#include "BmpEncoder.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t fileHeaderBytes = 14;
+constexpr std::uint32_t infoHeaderBytes = 40;
+// Rows are written in blocks of about this many bytes.
+constexpr std::int64_t blockBytes = std::int64_t{1} << 20;
+
+template <typename T> void appendLittleEndian(QByteArray& bytes, T value) {
+    const T littleEndian = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
+}
+
+QByteArray headers(const QImage& picture, std::uint32_t rowBytes) {
+    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(picture.height());
+    QByteArray bytes;
+    bytes.append("BM", 2);
+    appendLittleEndian<std::uint32_t>(bytes, fileHeaderBytes + infoHeaderBytes + pixelBytes);
+    appendLittleEndian<std::uint32_t>(bytes, 0); // reserved
+    appendLittleEndian<std::uint32_t>(bytes, fileHeaderBytes + infoHeaderBytes);
+    appendLittleEndian<std::uint32_t>(bytes, infoHeaderBytes);
+    appendLittleEndian<std::int32_t>(bytes, picture.width());
+    appendLittleEndian<std::int32_t>(bytes, picture.height()); // positive: bottom row first
+    appendLittleEndian<std::uint16_t>(bytes, 1);               // planes
+    appendLittleEndian<std::uint16_t>(bytes, 24);              // bits per pixel
+    appendLittleEndian<std::uint32_t>(bytes, 0);               // no compression
+    appendLittleEndian<std::uint32_t>(bytes, pixelBytes);
+    appendLittleEndian<std::int32_t>(bytes, picture.dotsPerMeterX());
+    appendLittleEndian<std::int32_t>(bytes, picture.dotsPerMeterY());
+    appendLittleEndian<std::uint32_t>(bytes, 0); // colours used
+    appendLittleEndian<std::uint32_t>(bytes, 0); // colours important
+    return bytes;
+}
+
+// One RGB32 row as B, G, R bytes.
+void toBgr(const QRgb* __restrict pixels, std::uint8_t* __restrict bgr, int width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // 0xffRRGGBB lies in memory as B, G, R, 0xff: the first three bytes are the BMP pixel.
+        // Copying them whole takes a third of the instructions of three byte stores.
+        for (int x = 0; x < width; ++x)
+            std::memcpy(bgr + 3 * x, pixels + x, 3);
+    } else {
+        for (int x = 0; x < width; ++x) {
+            bgr[3 * x] = static_cast<std::uint8_t>(qBlue(pixels[x]));
+            bgr[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
+            bgr[3 * x + 2] = static_cast<std::uint8_t>(qRed(pixels[x]));
+        }
+    }
+}
+
+} // namespace
+
+bool encodeBmp(const QImage& picture, QIODevice& device) {
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32)
+        return false;
+    const int width = picture.width();
+    const int height = picture.height();
+    // Each row is padded to a multiple of four bytes.
+    const std::int64_t rowBytes = (std::int64_t{width} * 3 + 3) / 4 * 4;
+    if (fileHeaderBytes + infoHeaderBytes + rowBytes * height >
+        std::numeric_limits<std::uint32_t>::max())
+        return false;
+    const QByteArray header = headers(picture, static_cast<std::uint32_t>(rowBytes));
+    if (device.write(header) != header.size())
+        return false;
+
+    const int rowsPerBlock = static_cast<int>(std::max<std::int64_t>(1, blockBytes / rowBytes));
+    QByteArray block(static_cast<qsizetype>(rowBytes * std::min(rowsPerBlock, height)), '\0');
+    for (int bottom = height; bottom > 0;) {
+        const int rows = std::min(rowsPerBlock, bottom);
+        auto* out = reinterpret_cast<std::uint8_t*>(block.data());
+        for (int y = bottom - 1; y >= bottom - rows; --y, out += rowBytes)
+            toBgr(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), out, width);
+        const qint64 size = static_cast<qint64>(rows) * rowBytes;
+        if (device.write(block.constData(), size) != size)
+            return false;
+        bottom -= rows;
+    }
+    return true;
+}
