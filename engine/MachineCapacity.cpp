@@ -38,6 +38,10 @@ int serversMemoryAllows() {
 }
 
 int defaultJobs() {
+    bool isNumber = false;
+    const int asked = qEnvironmentVariableIntValue("TESSALY_JOBS", &isNumber);
+    if (isNumber && asked >= 1)
+        return std::min(asked, serversMemoryAllows());
     return std::min(availableProcessors(), serversMemoryAllows());
 }
 

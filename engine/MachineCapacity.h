@@ -14,7 +14,8 @@ int availableProcessors();
 // How many office servers the memory available now holds at their limit; at least one.
 int serversMemoryAllows();
 
-// Office servers for a batch when nobody says: as many as the processors and the memory allow.
+// Office servers for a batch when nobody says: TESSALY_JOBS when it is set to a number, else as
+// many as the processors and the memory allow.
 int defaultJobs();
 
 // Threads that draw and write pages beside the office servers.

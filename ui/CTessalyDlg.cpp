@@ -93,6 +93,7 @@ CTessalyDlg::CTessalyDlg()
 
 CTessalyDlg::~CTessalyDlg() {
     endRunningBatch();
+    automation::EndAllServers(kWordProgId);
 }
 
 QWidget* CTessalyDlg::control(int id) const {
@@ -528,8 +529,10 @@ void CTessalyDlg::reject() {
     OnExit();
 }
 
+// The office server kept warm for the next batch goes with the window.
 void CTessalyDlg::done(int result) {
     endRunningBatch();
+    automation::EndAllServers(kWordProgId);
     QDialog::done(result);
 }
 

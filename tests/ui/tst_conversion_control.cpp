@@ -103,6 +103,8 @@ void sendNotice(CTessalyDlg& dialog, std::intptr_t wParam, std::intptr_t lParam,
 class ConversionControlTest : public QObject {
     Q_OBJECT
 private slots:
+    // The scripted Word serves one thread: one document at a time, in row order.
+    void initTestCase() { qputenv("TESSALY_JOBS", "1"); }
     void startWithAnEmptyListChangesNothing();
     void startRunsTheListFromTheTopRowDown();
     void rowsReadTheOutcomeOfTheirDocument_data();

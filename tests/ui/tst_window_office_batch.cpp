@@ -70,7 +70,11 @@ private:
     QTemporaryDir work;
 
 private slots:
-    void initTestCase() { office::registerOfficeServer(); }
+    void initTestCase() {
+        // One document at a time: the second is never begun when the window is left.
+        qputenv("TESSALY_JOBS", "1");
+        office::registerOfficeServer();
+    }
     void init() { office::registerOfficeServer(); }
 
     void aBatchOfTwoDocuments();
@@ -99,14 +103,18 @@ void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
     QCOMPARE(filesUnder(out), files);
     for (const QString& file : files)
         QVERIFY2(wholePictureWithText(QDir(out).filePath(file)), qPrintable(file));
-    // The server kept warm for the batch goes with it.
+    // One server stays warm for the next Start, and goes with the window.
+    QVERIFY(officeServerChildren().size() <= 1);
+    dialog.done(QDialog::Rejected);
     QCOMPARE(officeServerChildren(), QList<long>{});
 }
 
 void WindowOfficeBatchTest::endingDuringABatchLeavesNoServerAndNoPartialPicture() {
     const QString first = work.filePath("long.docx");
     const QString second = work.filePath("never.docx");
-    QVERIFY(fixtures::writeFile(first, fixtures::portraitPages(12)));
+    // Long enough that the window is left while the office still works on it.
+    constexpr int kPages = 400;
+    QVERIFY(fixtures::writeFile(first, fixtures::portraitPages(kPages)));
     QVERIFY(fixtures::writeFile(second, fixtures::portraitPages(1)));
     const QString out = work.filePath("out-ended");
     QVERIFY(QDir().mkpath(out));
@@ -130,7 +138,7 @@ void WindowOfficeBatchTest::endingDuringABatchLeavesNoServerAndNoPartialPicture(
     QCOMPARE(officeServerChildren(), QList<long>{});
     const QStringList files = filesUnder(out);
     QVERIFY(!files.isEmpty());
-    QVERIFY2(files.size() < 12, qPrintable(files.join(", ")));
+    QVERIFY2(files.size() < kPages, qPrintable(files.join(", ")));
     for (const QString& file : files) {
         // Only whole pictures under their final names: no save file left behind.
         QVERIFY2(file.startsWith("long/") && file.endsWith(".jpg"), qPrintable(file));
