@@ -89,7 +89,7 @@ FailureReason writePicture(const QImage& picture, const QString& fileName, int q
         return cannotWrite(file.errorString());
     }
     const bool encoded = encodePicture(picture, format, file, quality);
-    const bool flushed = encoded && file.flush() && ::fdatasync(fd) == 0;
+    const bool flushed = encoded && file.flush();
     const int flushError = errno;
     const QString writeError = file.errorString();
     file.close();

@@ -10,7 +10,9 @@
 // the name gives: a symbolic link at the folder's own name or at the picture's name is not
 // followed, and the write fails with that reason. The file appears only when it has been
 // written completely: a failed or interrupted write leaves no file under that name (an older
-// picture of that name stays). Returns why it failed, or no reason.
+// picture of that name stays). It is not forced to the disk: that would cost more than the
+// drawing (pdftoppm does not either), and the rename already keeps a crash of the program from
+// leaving half a picture. Returns why it failed, or no reason.
 FailureReason writePicture(const QImage& picture, const QString& fileName, int quality = -1);
 
 // writePicture with the encoder's default settings; true when the picture was written.
