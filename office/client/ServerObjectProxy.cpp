@@ -1,5 +1,6 @@
 #include "ServerObjectProxy.h"
 
+#include "LocalPath.h"
 #include "ServerProcess.h"
 #include "WordDispIds.h"
 #include "WordErrors.h"
@@ -37,7 +38,7 @@ int openNamedDocument(DISPID dispId, std::uint16_t kind, std::span<Variant> args
     const Variant& fileName = argsLastFirst.back().deref();
     if (fileName.vt() != VT_BSTR || fileName.bstr().isEmpty())
         return -1;
-    return open(QFile::encodeName(fileName.bstr()).constData(),
+    return open(encodeLocalPath(fileName.bstr()).constData(),
                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 

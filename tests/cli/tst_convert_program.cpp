@@ -11,6 +11,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +136,40 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(picturesUnder(out.path()).keys(),
                  (QStringList{"linked/1.jpg", "report (2)/1.jpg", "report/1.jpg"}));
+    }
+
+    // A file name that is not UTF-8 opens, and its folder keeps the name's bytes; what is shown
+    // of it cannot move the terminal's cursor.
+    void namesAreBytes() {
+        QTemporaryDir out;
+        const QByteArray folder = QFile::encodeName(work.path()) + "/";
+        const QByteArray latin = folder + "latin\xe9.docx";
+        const QByteArray escape = folder + "\x1b[2Jclear.docx";
+        for (const QByteArray& name : {latin, escape}) {
+            const QByteArray document = fixtures::portraitPages(1);
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, document.constData(), document.size()), document.size());
+            ::close(fd);
+        }
+        const ProgramRun run = runConvert({"-s", "small", "-o", out.path(), "--files-from", "-"},
+                                          latin + '\n' + escape);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.standardError.contains("latin\\xe9.docx: converted"),
+                 qPrintable(run.standardError));
+        QVERIFY(run.standardError.contains("\\e[2Jclear.docx: converted"));
+        QVERIFY(!run.standardError.contains(QChar(0x1b)));
+        QVERIFY(QFile::exists(
+            QFile::decodeName(QFile::encodeName(out.path()) + "/\x1b[2Jclear/1.jpg")));
+        const QByteArray picture = QFile::encodeName(out.path()) + "/latin\xe9/1.jpg";
+        struct stat status {};
+        QCOMPARE(::stat(picture.constData(), &status), 0);
+        QVERIFY(status.st_size > 0);
+        // Qt cannot name these files to remove them.
+        const QByteArray pictures = QFile::encodeName(out.path()) + "/latin\xe9";
+        for (const QByteArray& file : {latin, picture, pictures + "/.tessaly-complete.jpg.json"})
+            ::unlink(file.constData());
+        ::rmdir(pictures.constData());
     }
 
     void aSignalEndsTheProgramPromptlyAndLeavesNothing_data() {
