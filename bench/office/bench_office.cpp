@@ -1,6 +1,7 @@
 // How much tessaly-office adds to LibreOffice's own work, and how long a page takes.
 //
-//   bench_office [repetitions] [documents...]     (default: 3, /work/shared/samples/*.doc*)
+//   bench_office [--office-path DIR] [repetitions] [documents...]
+//     (default: the system's LibreOffice, 3, /work/shared/samples/*.doc*)
 //
 // For each document, the median over the repetitions of
 //   - total: Application, Open, the page loop and Close + Quit through the automation client,
@@ -119,6 +120,12 @@ double officeAloneMs(lok::Office& office, const QString& path, const QString& pd
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
+    office::OfficeServerOptions options;
+    QString officePath = QStringLiteral("/usr/lib/libreoffice/program");
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--office-path")) {
+        arguments.removeFirst();
+        officePath = options.officePath = arguments.takeFirst();
+    }
     int repetitions = 3;
     if (!arguments.isEmpty() && arguments.first().toInt() > 0)
         repetitions = arguments.takeFirst().toInt();
@@ -133,7 +140,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    office::registerOfficeServer();
+    office::registerOfficeServer(options);
     QElapsedTimer start;
     start.start();
     convertTimed(documents.first()); // starts the server and warms the caches
@@ -156,7 +163,7 @@ int main(int argc, char* argv[]) {
     const QByteArray profile =
         QUrl::fromLocalFile(scratch.filePath(QStringLiteral("profile"))).toEncoded();
     std::unique_ptr<lok::Office> kit(
-        lok::lok_cpp_init("/usr/lib/libreoffice/program", profile.constData()));
+        lok::lok_cpp_init(officePath.toLocal8Bit().constData(), profile.constData()));
     if (!kit) {
         std::fprintf(stderr, "LibreOfficeKit did not start\n");
         return 1;
