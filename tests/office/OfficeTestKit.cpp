@@ -1,28 +1,22 @@
 #include "OfficeTestKit.h"
 
-#include <QBuffer>
+#include "DocxFixtures.h"
+
 #include <QPainter>
-#include <QPdfDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
 
 namespace office_test {
 
-namespace {
-
-struct LoadedPdf {
-    QBuffer buffer;
-    QPdfDocument document;
-    explicit LoadedPdf(const QByteArray& bytes) {
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-};
-
-} // namespace
+QString writeFixture(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = folder.filePath(name);
+    if (!fixtures::writeFile(path, bytes))
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
 
 QString pageText(const QByteArray& pdf) {
     LoadedPdf loaded(pdf);

@@ -1,13 +1,32 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QPdfDocument>
 #include <QString>
 #include <QStringList>
+
+class QTemporaryDir;
 
 // What the office tests look at in a page the server handed out (a one-page PDF), and how they
 // look at the server's processes.
 namespace office_test {
+
+// A page the server handed out, loaded for looking at.
+struct LoadedPdf {
+    QBuffer buffer;
+    QPdfDocument document;
+    explicit LoadedPdf(const QByteArray& bytes) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+};
+
+// Writes a fixture into `folder` and gives its path; a fixture that cannot be written ends
+// the test run.
+QString writeFixture(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes);
 
 // The page's text, as a PDF reader extracts it.
 QString pageText(const QByteArray& pdf);

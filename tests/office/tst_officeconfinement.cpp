@@ -52,10 +52,7 @@ private:
     QTemporaryDir m_secrets;
 
     QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_documents.filePath(name);
-        if (!fixtures::writeFile(path, bytes))
-            qFatal("cannot write fixture %s", qPrintable(path));
-        return path;
+        return office_test::writeFixture(m_documents, name, bytes);
     }
     QString secretPicture() const { return m_secrets.filePath(QStringLiteral("secret.png")); }
     QString secretText() const { return m_secrets.filePath(QStringLiteral("secret.txt")); }

@@ -62,10 +62,7 @@ private:
     }
 
     QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_documents.filePath(name);
-        if (!fixtures::writeFile(path, bytes))
-            qFatal("cannot write fixture %s", qPrintable(path));
-        return path;
+        return office_test::writeFixture(m_documents, name, bytes);
     }
 
     void verifyNextDocumentConverts() {

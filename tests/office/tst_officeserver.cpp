@@ -2,6 +2,7 @@
 
 #include "DocxFixtures.h"
 #include "LoopbackListener.h"
+#include "OfficeTestKit.h"
 #include "WordCallSequence.h"
 
 #include <OfficeServer.h>
@@ -51,24 +52,10 @@ QStringList serverFolders() {
         .entryList({QStringLiteral("tessaly-office-*")}, QDir::Dirs | QDir::Hidden);
 }
 
-bool processExists(long pid) {
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
-}
-
 bool isLandscape(const QPdfDocument& pdf) {
     const QSizeF size = pdf.pagePointSize(0);
     return size.width() > size.height();
 }
-
-struct PdfOfPage {
-    QBuffer buffer;
-    QPdfDocument document;
-    explicit PdfOfPage(const QByteArray& bytes) {
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-};
 
 } // namespace
 
@@ -80,10 +67,7 @@ private:
     QTemporaryDir m_documents;
 
     QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_documents.filePath(name);
-        if (!fixtures::writeFile(path, bytes))
-            qFatal("cannot write fixture %s", qPrintable(path));
-        return path;
+        return office_test::writeFixture(m_documents, name, bytes);
     }
 
     // A document that converts, to show that a failure did not spoil what follows.
@@ -136,7 +120,7 @@ private slots:
         QCOMPARE(converted.count, landscapePages.size());
         QCOMPARE(converted.pages.size(), landscapePages.size());
         for (int i = 0; i < converted.pages.size(); ++i) {
-            PdfOfPage page(converted.pages[i]);
+            office_test::LoadedPdf page(converted.pages[i]);
             QCOMPARE(page.document.status(), QPdfDocument::Status::Ready);
             QCOMPARE(page.document.pageCount(), 1);
             QCOMPARE(isLandscape(page.document), landscapePages[i]);
@@ -249,7 +233,7 @@ private slots:
         QCOMPARE(converted.scode, RPC_E_DISCONNECTED);
         QCOMPARE(converted.detail, signal);
         QCOMPARE(converted.pages.size(), 1);
-        QVERIFY(!processExists(killed));
+        QVERIFY(!office_test::processExists(killed));
         verifyNextDocumentConverts();
     }
 
@@ -270,7 +254,7 @@ private slots:
         QCOMPARE(converted.scode, RPC_E_TIMEOUT);
         QCOMPARE(converted.detail, 1);
         QVERIFY(converted.pages.isEmpty());
-        QVERIFY(!processExists(stopped));
+        QVERIFY(!office_test::processExists(stopped));
         verifyNextDocumentConverts();
         office::registerOfficeServer();
     }
@@ -289,7 +273,7 @@ private slots:
         QCOMPARE(converted.failure, RPC_E_TIMEOUT);
         QCOMPARE(converted.scode, RPC_E_TIMEOUT);
         QCOMPARE(converted.detail, 1);
-        QVERIFY(!processExists(before));
+        QVERIFY(!office_test::processExists(before));
         verifyNextDocumentConverts();
         office::registerOfficeServer();
     }
@@ -350,7 +334,7 @@ private slots:
         }
         QCOMPARE(pids[0], pids[1]);
         QVERIFY(pids[2] != pids[1]);
-        QVERIFY(!processExists(pids[1]));
+        QVERIFY(!office_test::processExists(pids[1]));
         office::registerOfficeServer();
     }
 
@@ -374,7 +358,7 @@ private slots:
         shutDown.release();
         worker.join();
         QVERIFY(workerServer > 0);
-        QVERIFY(!processExists(workerServer));
+        QVERIFY(!office_test::processExists(workerServer));
         QVERIFY(FAILED(workerResult.failure));
         QVERIFY(workerResult.pages.isEmpty());
         QCOMPARE(serverFolders(), QStringList());
