@@ -82,6 +82,12 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
     // LibreOffice starts while the documents are listed and sorted.
     const int jobs =
         std::min(options.jobs > 0 ? options.jobs : defaultJobs(), serversMemoryAllows());
+    if (options.jobs > jobs)
+        std::fprintf(stderr,
+                     "tessaly-convert: --jobs %d lowered to %d: the available memory holds %d "
+                     "office servers of up to %llu GiB each.\n",
+                     options.jobs, jobs, jobs,
+                     static_cast<unsigned long long>(kServerMemoryLimitBytes >> 30));
     automation::WarmUpServers(kWordProgId, jobs);
     const DocumentList list = gatherDocuments(options.sources);
     if (!list.error.isEmpty()) {
