@@ -14,16 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
-
-void lowerThreadPriority() {
-    sched_param parameters{};
-    parameters.sched_priority = 0;
-    sched_setscheduler(0, SCHED_IDLE, &parameters);
-}
 
 qint64 fileSize(const QString& path) {
     struct stat status {};
@@ -100,8 +93,6 @@ private:
 
     // One office thread: takes the next document, has Word hand its pages over, goes on.
     void convertDocuments() {
-        if (m_request.lowPriority)
-            lowerThreadPriority();
         {
             int index = -1;
             CWordSession session(m_observer, &m_stop);
@@ -183,8 +174,6 @@ private:
 
     // One drawing thread: draws and writes pages until the offices are done and nothing is left.
     void drawPages() {
-        if (m_request.lowPriority)
-            lowerThreadPriority();
         for (;;) {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [&] { return !m_queue.empty() || m_officesDone; });

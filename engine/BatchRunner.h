@@ -34,14 +34,14 @@ struct BatchRequest {
     bool biggestFirst = false;
     // documentDone in list order, whatever order the documents finish in.
     bool reportInListOrder = true;
-    // Run the batch's threads only when nothing else wants the processor.
-    bool lowPriority = false;
 };
 
 // Converts every document of the request, each into its own folder, made ready before and
 // cleaned up after, and tells `observer` as it goes. Each office thread lets its Word server go
-// (automation::ReleaseThreadServer) when it has no more documents. Every picture is the same as in
-// a serial run. Once `stop` is set no document or page is begun any more; pictures being written
-// are finished. Returns the outcome of every document; those never begun read "stopped".
+// (automation::ReleaseThreadServer) when it has no more documents. Every picture is the same as
+// in a serial run. Once `stop` is set no document or page is begun any more; pictures being
+// written are finished. Returns the outcome of every document; those never begun read
+// "stopped". The batch's threads take the priority of the thread that calls this (the window's
+// worker runs at the lowest).
 QList<DocumentOutcome> runBatch(const BatchRequest& request, IBatchObserver& observer,
                                 const std::atomic<bool>& stop);
