@@ -18,6 +18,8 @@ WindowNotifier::~WindowNotifier() {
 }
 
 void WindowNotifier::showMessage(const QString& text, const FailureReason& cause) {
+    // Pages are written by several threads: their messages come one box after the other.
+    const std::lock_guard oneBox(m_oneBoxAtATime);
     if (m_stopRequested)
         return;
     // The message's own text stays as it is; what it is about goes under it.

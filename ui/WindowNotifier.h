@@ -37,6 +37,7 @@ private:
 
     QWidget* m_owner;
     const std::atomic<bool>& m_stopRequested;
+    std::mutex m_oneBoxAtATime; // held by a calling thread while its box is up
     std::mutex m_mutex;
     std::condition_variable m_dismissed;
     quint64 m_lastMessage = 0;   // numbers the messages; guarded by m_mutex

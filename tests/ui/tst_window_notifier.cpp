@@ -56,7 +56,35 @@ private slots:
     void nothingIsShownOnceTheBatchIsEnding();
     void theWarningNamesWhatItIsAbout_data();
     void theWarningNamesWhatItIsAbout();
+    void messagesFromSeveralThreadsComeOneBoxAtATime();
 };
+
+// Pages are written by several threads at once; their boxes must not pile up on the window.
+void WindowNotifierTest::messagesFromSeveralThreadsComeOneBoxAtATime() {
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    std::atomic<bool> stop{false};
+    WindowNotifier notifier(&owner, stop);
+    const QString text = QStringLiteral("缓存图像文件失败！");
+    MessageWorker first(notifier, stop, text);
+    MessageWorker second(notifier, stop, text);
+    const auto visibleBoxes = [&owner] {
+        int count = 0;
+        for (QMessageBox* box : owner.findChildren<QMessageBox*>())
+            count += box->isVisible() ? 1 : 0;
+        return count;
+    };
+    for (int answered = 0; answered < 2; ++answered) {
+        QTRY_COMPARE(visibleBoxes(), 1);
+        QTest::qWait(50);
+        QCOMPARE(visibleBoxes(), 1);
+        QCOMPARE(int(first.returned) + int(second.returned), answered);
+        visibleBox(owner)->button(QMessageBox::Ok)->click();
+    }
+    QTRY_VERIFY(first.returned && second.returned);
+    QTRY_COMPARE(visibleBoxes(), 0);
+}
 
 void WindowNotifierTest::aWarningOwnedByTheWindowHoldsTheWorker_data() {
     QTest::addColumn<bool>("endTheBatch");
