@@ -188,6 +188,8 @@ int main(int argc, char* argv[]) {
     std::printf("overhead per document: median %.0f ms, worst %.0f ms\n", median(overheads),
                 *std::max_element(overheads.begin(), overheads.end()));
     std::fflush(stdout);
-    // LibreOffice's teardown is slow and says nothing we need.
+    // LibreOffice's teardown is slow and says nothing we need; skipping it skips the scratch
+    // folder's own cleanup too.
+    scratch.remove();
     _exit(0);
 }
