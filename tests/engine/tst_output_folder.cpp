@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
@@ -241,6 +242,10 @@ private slots:
         QVERIFY(convert({document})[0].converted);
         QCOMPARE(rawEntries(out), QList<QByteArray>{"latin\xe9"});
         QCOMPARE(word->openedPath, document);
+        // Qt cannot name the folder to remove it.
+        const QByteArray folder = QFile::encodeName(out) + "/latin\xe9";
+        ::unlink((folder + "/1.png").constData());
+        ::rmdir(folder.constData());
     }
 
     void pathsRoundTripAndPrintSafely_data() {
