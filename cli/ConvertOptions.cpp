@@ -43,7 +43,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         QStringLiteral("Documents converted at once, each by an office server of its own, 1 to "
                        "%1. Each server may use up to %2 GiB, so there are never more servers "
                        "than the available memory holds (here: %3); by default as many as the "
-                       "processors and the memory allow (here: %4).")
+                       "processors and the memory allow, or TESSALY_JOBS (here: %4).")
             .arg(kMostJobs)
             .arg(kServerMemoryLimitBytes >> 30)
             .arg(serversMemoryAllows())
