@@ -38,6 +38,8 @@ void SignalStop::waitForSignals() {
         int received = 0;
         if (sigwait(&set, &received) != 0 || received == kQuit)
             return;
+        // Whoever sees the signal set finds the lock taken until the first one's work is done.
+        const std::lock_guard windingUp(m_onFirstRunning);
         if (m_signal.exchange(received) != 0)
             std::_Exit(128 + received); // the servers die with this process
         m_stop = true;
@@ -46,7 +48,10 @@ void SignalStop::waitForSignals() {
     }
 }
 
-void SignalStop::dieOfSignal() const {
+void SignalStop::dieOfSignal() {
+    // The first signal's work (ending the servers, removing their folders) must be done: the
+    // batch may have noticed the stop before it was.
+    { const std::lock_guard wait(m_onFirstRunning); }
     const int signal = m_signal.load();
     std::fflush(nullptr);
     std::signal(signal, SIG_DFL);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // Ends a batch promptly on SIGINT, SIGTERM or SIGHUP. The signals are taken by a thread of their
@@ -21,7 +22,7 @@ public:
 
     // Ends the process as the signal would have, so that the caller sees the usual status
     // (128 + the signal's number in a shell). Call it when the batch has been wound up.
-    [[noreturn]] void dieOfSignal() const;
+    [[noreturn]] void dieOfSignal();
 
 private:
     void waitForSignals();
@@ -29,5 +30,6 @@ private:
     std::atomic<bool>& m_stop;
     std::function<void()> m_onFirst;
     std::atomic<int> m_signal{0};
+    std::mutex m_onFirstRunning; // held while onFirst runs
     std::thread m_thread;
 };

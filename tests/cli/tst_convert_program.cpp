@@ -205,7 +205,10 @@ private slots:
         QCOMPARE(process.exitCode(), signal);
         for (qint64 server : servers)
             QVERIFY(!processExists(server));
-        QVERIFY(QDir(temporary.path()).isEmpty());
+        QVERIFY2(QDir(temporary.path()).isEmpty(),
+                 qPrintable(QDir(temporary.path())
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                                .join(", ")));
         // The other document may have been converted meanwhile; whatever is there is whole.
         QDirIterator pictures(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (pictures.hasNext()) {
