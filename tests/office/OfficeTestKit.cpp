@@ -8,6 +8,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace office_test {
 
@@ -68,6 +71,15 @@ QStringList pageFonts(const QByteArray& pdf) {
             fonts << name;
     }
     return fonts;
+}
+
+bool privateNamespacesAvailable() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 bool processExists(long pid) {

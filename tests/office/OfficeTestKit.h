@@ -40,6 +40,9 @@ QByteArray redPng();
 QStringList pageFonts(const QByteArray& pdf);
 
 bool processExists(long pid);
+// Whether this system lets a process make user and mount namespaces, in which the server keeps
+// its private folder in memory of its own (not in a chroot, nor in most containers).
+bool privateNamespacesAvailable();
 // Waits up to 10 s for `pid` to end.
 bool waitForProcessEnd(long pid);
 

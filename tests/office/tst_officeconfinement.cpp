@@ -122,7 +122,9 @@ private slots:
     }
 
     // A program killed while its server holds a document leaves no copy of it anywhere, and
-    // the next program removes the empty folder that remains.
+    // the next program removes the empty folder that remains. Where the system forbids the
+    // namespaces that keep the copy in memory of the server's own, the copy is gone once the
+    // next program starts a server.
     void killedProgramLeavesNoCopyOfTheDocument() {
         const QString marker = QStringLiteral("HELDDOCUMENT0815");
         QString body = QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(marker);
@@ -142,13 +144,15 @@ private slots:
         ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
         QVERIFY(holder.waitForFinished(10000));
         QVERIFY(office_test::waitForProcessEnd(server));
-        QCOMPARE(filesContaining(m_privateTemp.path(), marker.toLatin1()), QStringList());
+        if (office_test::privateNamespacesAvailable())
+            QCOMPARE(filesContaining(m_privateTemp.path(), marker.toLatin1()), QStringList());
 
         office::endThreadOfficeServer();
         const ConvertedDocument next =
             convertThroughWord(write(QStringLiteral("next.docx"), fixtures::portraitPages(1)));
         QCOMPARE(next.failure, S_OK);
         QCOMPARE(QDir(m_privateTemp.path()).entryList({ownFolders}, QDir::Dirs), QStringList());
+        QCOMPARE(filesContaining(m_privateTemp.path(), marker.toLatin1()), QStringList());
     }
 };
 
