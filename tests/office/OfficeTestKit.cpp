@@ -1,10 +1,12 @@
 #include "OfficeTestKit.h"
 
 #include "DocxFixtures.h"
+#include "WordCallSequence.h"
 
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -19,6 +21,16 @@ QString writeFixture(const QTemporaryDir& folder, const QString& name, const QBy
     if (!fixtures::writeFile(path, bytes))
         qFatal("cannot write fixture %s", qPrintable(path));
     return path;
+}
+
+void verifyNextDocumentConverts(const QTemporaryDir& folder) {
+    const ConvertedDocument next = convertThroughWord(
+        writeFixture(folder, QStringLiteral("next.docx"), fixtures::portraitPages(2)));
+    QCOMPARE(next.failure, automation::S_OK);
+    QCOMPARE(next.count, 2);
+    QCOMPARE(next.pages.size(), 2);
+    QVERIFY(next.closedAndQuit);
+    QVERIFY(pageText(next.pages[1]).contains(QStringLiteral("Page 2")));
 }
 
 QString pageText(const QByteArray& pdf) {

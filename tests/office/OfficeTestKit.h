@@ -28,6 +28,10 @@ struct LoadedPdf {
 // the test run.
 QString writeFixture(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes);
 
+// Converts a good two-page document (written into `folder`) through the server, to show that a
+// failure before it did not spoil what follows; a failed check fails the calling test.
+void verifyNextDocumentConverts(const QTemporaryDir& folder);
+
 // The page's text, as a PDF reader extracts it.
 QString pageText(const QByteArray& pdf);
 // The page drawn at 300 × 424 pixels on white.

@@ -65,13 +65,7 @@ private:
         return office_test::writeFixture(m_documents, name, bytes);
     }
 
-    void verifyNextDocumentConverts() {
-        const ConvertedDocument next =
-            convertThroughWord(write(QStringLiteral("next.docx"), fixtures::portraitPages(2)));
-        QCOMPARE(next.failure, S_OK);
-        QCOMPARE(next.pages.size(), 2);
-        QVERIFY(office_test::pageText(next.pages[1]).contains(QStringLiteral("Page 2")));
-    }
+    void verifyNextDocumentConverts() { office_test::verifyNextDocumentConverts(m_documents); }
 
 private slots:
     void initTestCase() {

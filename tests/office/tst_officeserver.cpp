@@ -70,15 +70,7 @@ private:
         return office_test::writeFixture(m_documents, name, bytes);
     }
 
-    // A document that converts, to show that a failure did not spoil what follows.
-    void verifyNextDocumentConverts() {
-        const ConvertedDocument next =
-            convertThroughWord(write(QStringLiteral("next.docx"), fixtures::portraitPages(2)));
-        QCOMPARE(next.failure, S_OK);
-        QCOMPARE(next.count, 2);
-        QCOMPARE(next.pages.size(), 2);
-        QVERIFY(next.closedAndQuit);
-    }
+    void verifyNextDocumentConverts() { office_test::verifyNextDocumentConverts(m_documents); }
 
 private slots:
     void initTestCase() {
