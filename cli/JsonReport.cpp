@@ -1,13 +1,13 @@
 #include "JsonReport.h"
 
 #include "LocalPath.h"
+#include "SystemCalls.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
 #include <cerrno>
-#include <cstring>
 
 std::unique_ptr<JsonReport> JsonReport::open(const QString& target, QString& error) {
     if (target == QLatin1String("-"))
@@ -16,7 +16,7 @@ std::unique_ptr<JsonReport> JsonReport::open(const QString& target, QString& err
     std::FILE* stream = std::fopen(encodeLocalPath(target).constData(), "ae");
     if (stream == nullptr) {
         error = QStringLiteral("Cannot write the report '%1': %2")
-                    .arg(printablePath(target), QString::fromLocal8Bit(std::strerror(errno)));
+                    .arg(printablePath(target), systemErrorText(errno));
         return nullptr;
     }
     return std::unique_ptr<JsonReport>(new JsonReport(stream, true));

@@ -1,15 +1,8 @@
 #include "AutomationFailure.h"
 
+#include "SystemCalls.h"
 #include "WordErrors.h"
 #include "automation/DispatchCall.h"
-
-#include <cstring>
-
-QString signalName(int signal) {
-    if (const char* abbreviation = sigabbrev_np(signal))
-        return QStringLiteral("SIG") + QString::fromLatin1(abbreviation);
-    return QStringLiteral("signal %1").arg(signal);
-}
 
 FailureReason failureFromAutomationError(const automation::AutomationError& error,
                                          bool openingDocument) {

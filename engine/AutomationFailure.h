@@ -11,6 +11,3 @@ class AutomationError;
 // of Documents.Open, which without a code of its own means LibreOffice could not read the file.
 FailureReason failureFromAutomationError(const automation::AutomationError& error,
                                          bool openingDocument);
-
-// The name of a signal as people know it ("SIGSEGV"), or its number.
-QString signalName(int signal);

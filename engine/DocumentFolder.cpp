@@ -1,13 +1,12 @@
 #include "DocumentFolder.h"
 
 #include "LocalPath.h"
+#include "SystemCalls.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,27 +21,6 @@ bool isUsableName(const QString& name) {
 QString fileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -83,7 +61,7 @@ QStringList planDocumentFolders(const QStringList& documents, const QStringList&
 DocumentFolder prepareDocumentFolder(const QString& outputDir, const QString& relative) {
     DocumentFolder folder;
     folder.path = outputDir + QLatin1Char('/') + relative;
-    Descriptor current(
+    FileDescriptor current(
         ::open(encodeLocalPath(outputDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (current.get() < 0) {
         folder.failure = FailureReason::of(FailureKind::OutputFolderMissing, outputDir);
@@ -99,23 +77,19 @@ DocumentFolder prepareDocumentFolder(const QString& outputDir, const QString& re
             folder.created = last;
         } else if (errno != EEXIST) {
             folder.failure =
-                FailureReason::of(FailureKind::CannotMakeFolder, reached, systemError(errno));
+                FailureReason::of(FailureKind::CannotMakeFolder, reached, systemErrorText(errno));
             return folder;
         }
-        const int next = ::openat(current.get(), name.constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        bool link = false;
+        const int next = openFolderWithoutFollowing(current.get(), name.constData(), link);
         if (next < 0) {
             const int error = errno;
-            struct stat status {};
-            const bool link =
-                ::fstatat(current.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(status.st_mode);
             folder.failure =
                 link ? FailureReason::of(FailureKind::LinkNotFollowed, reached)
                      : FailureReason::of(FailureKind::CannotMakeFolder, reached,
                                          error == ENOTDIR
                                              ? QStringLiteral("a file of that name is in the way")
-                                             : systemError(error));
+                                             : systemErrorText(error));
             folder.created = false;
             return folder;
         }
@@ -135,9 +109,9 @@ void finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& o
             ::rmdir(path.constData());
         return;
     }
-    const Descriptor directory(
-        ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (directory.get() < 0)
+    bool link = false;
+    const FileDescriptor directory(openFolderWithoutFollowing(AT_FDCWD, path.constData(), link));
+    if (!directory.isOpen())
         return;
     DIR* listing = ::fdopendir(::dup(directory.get()));
     if (listing == nullptr)

@@ -2,33 +2,16 @@
 
 #include "LocalPath.h"
 #include "PictureEncoder.h"
+#include "SystemCalls.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
 
 // A hidden name beside the picture, unique in its folder; the descriptor is open for writing.
 int createTemporary(int folder, const QByteArray& pictureName, QByteArray& temporaryName) {
@@ -59,19 +42,16 @@ FailureReason writePicture(const QImage& picture, const QString& fileName, int q
     const QString folderName = slash > 0 ? fileName.left(slash) : QStringLiteral("/");
     const QByteArray pictureName = encodeLocalPath(fileName.mid(slash + 1));
 
-    const Descriptor folder(::open(encodeLocalPath(folderName).constData(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0) {
-        const int error = errno;
-        struct stat status {};
-        if (error == ELOOP ||
-            (error == ENOTDIR && ::lstat(encodeLocalPath(folderName).constData(), &status) == 0 &&
-             S_ISLNK(status.st_mode)))
+    bool folderIsLink = false;
+    const FileDescriptor folder(openFolderWithoutFollowing(
+        AT_FDCWD, encodeLocalPath(folderName).constData(), folderIsLink));
+    if (!folder.isOpen()) {
+        if (folderIsLink)
             return FailureReason::of(FailureKind::LinkNotFollowed, folderName);
-        return cannotWrite(systemError(error));
+        return cannotWrite(systemErrorText(errno));
     }
     struct stat existing {};
-    if (::fstatat(folder.fd, pictureName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(folder.get(), pictureName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(existing.st_mode))
             return FailureReason::of(FailureKind::LinkNotFollowed, fileName);
         if (!S_ISREG(existing.st_mode))
@@ -79,13 +59,13 @@ FailureReason writePicture(const QImage& picture, const QString& fileName, int q
     }
 
     QByteArray temporaryName;
-    const int fd = createTemporary(folder.fd, pictureName, temporaryName);
+    const int fd = createTemporary(folder.get(), pictureName, temporaryName);
     if (fd < 0)
-        return cannotWrite(systemError(errno));
+        return cannotWrite(systemErrorText(errno));
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ::unlinkat(folder.fd, temporaryName.constData(), 0);
+        ::unlinkat(folder.get(), temporaryName.constData(), 0);
         return cannotWrite(file.errorString());
     }
     const bool encoded = encodePicture(picture, format, file, quality);
@@ -94,16 +74,17 @@ FailureReason writePicture(const QImage& picture, const QString& fileName, int q
     const QString writeError = file.errorString();
     file.close();
     if (!encoded || !flushed) {
-        ::unlinkat(folder.fd, temporaryName.constData(), 0);
+        ::unlinkat(folder.get(), temporaryName.constData(), 0);
         if (file.error() != QFileDevice::NoError)
             return cannotWrite(writeError);
-        return cannotWrite(encoded ? systemError(flushError)
+        return cannotWrite(encoded ? systemErrorText(flushError)
                                    : QStringLiteral("the picture could not be encoded"));
     }
-    if (::renameat(folder.fd, temporaryName.constData(), folder.fd, pictureName.constData()) != 0) {
+    if (::renameat(folder.get(), temporaryName.constData(), folder.get(),
+                   pictureName.constData()) != 0) {
         const int error = errno;
-        ::unlinkat(folder.fd, temporaryName.constData(), 0);
-        return cannotWrite(systemError(error));
+        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        return cannotWrite(systemErrorText(error));
     }
     return {};
 }

@@ -2,12 +2,10 @@
 
 #include "ServerObjectProxy.h"
 #include "ServerProcess.h"
+#include "SystemCalls.h"
 
 #include <automation/ErrorInfo.h>
 #include <automation/ProgIdRegistry.h>
-
-#include <csignal>
-#include <cstring>
 
 #include <algorithm>
 #include <memory>
@@ -57,12 +55,6 @@ HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     info.detail = detail;
     SetErrorInfo(std::move(info));
     return CO_E_SERVER_EXEC_FAILURE;
-}
-
-QString signalName(int signal) {
-    const char* abbreviation = sigabbrev_np(signal);
-    return abbreviation != nullptr ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
-                                   : QString::number(signal);
 }
 
 // Starts a server and lists it, unless the program is shutting down. Null, with `error` set,

@@ -2,6 +2,7 @@
 
 #include "../protocol/ChannelIo.h"
 #include "ServerExecutable.h"
+#include "SystemCalls.h"
 #include "WordDispIds.h"
 
 #include <QDir>
@@ -175,8 +176,8 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
     posix_spawnattr_destroy(&attributes);
     close(childEnd);
     if (spawned != 0) {
-        error = QStringLiteral("tessaly-office could not be started: %1")
-                    .arg(QString::fromLocal8Bit(strerror(spawned)));
+        error =
+            QStringLiteral("tessaly-office could not be started: %1").arg(systemErrorText(spawned));
         return nullptr;
     }
     {

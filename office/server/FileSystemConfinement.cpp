@@ -1,10 +1,11 @@
 #include "FileSystemConfinement.h"
 
+#include "SystemCalls.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/landlock.h>
 #include <sys/prctl.h>
@@ -67,30 +68,14 @@ std::uint64_t handledRights(int version) {
 constexpr std::uint64_t fileReadRights = readFile;
 constexpr std::uint64_t folderReadRights = readFile | readDir;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Adds a rule for `path`; a path that does not exist is no error. Rights that only make sense
 // on folders are dropped for a file.
 bool allow(int ruleset, const QString& path, std::uint64_t rights, QString& error) {
-    const Descriptor target(open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC));
+    const FileDescriptor target(open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC));
     if (target.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return true;
-        error = QStringLiteral("%1 cannot be opened: %2")
-                    .arg(path, QString::fromLocal8Bit(strerror(errno)));
+        error = QStringLiteral("%1 cannot be opened: %2").arg(path, systemErrorText(errno));
         return false;
     }
     struct stat status {};
@@ -100,8 +85,7 @@ bool allow(int ruleset, const QString& path, std::uint64_t rights, QString& erro
         rights &= readFile | writeFile | execute | truncate | ioctlDev;
     PathBeneath rule{rights, target.get()};
     if (syscall(SYS_landlock_add_rule, ruleset, rulePathBeneath, &rule, 0) != 0) {
-        error = QStringLiteral("no confinement rule for %1: %2")
-                    .arg(path, QString::fromLocal8Bit(strerror(errno)));
+        error = QStringLiteral("no confinement rule for %1: %2").arg(path, systemErrorText(errno));
         return false;
     }
     return true;
@@ -127,11 +111,10 @@ bool confineFileSystem(const FileSystemView& view, QString& error) {
     // Nothing outside the server may be signalled or reached through an abstract socket.
     if (version >= 6)
         attributes.scoped = scopeAbstractUnixSocket | scopeSignal;
-    const Descriptor ruleset(
+    const FileDescriptor ruleset(
         static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0)));
     if (ruleset.get() < 0) {
-        error =
-            QStringLiteral("no Landlock rule set: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        error = QStringLiteral("no Landlock rule set: %1").arg(systemErrorText(errno));
         return false;
     }
     const std::uint64_t writableRights = handled & ~execute;
@@ -147,8 +130,7 @@ bool confineFileSystem(const FileSystemView& view, QString& error) {
     // Required to confine without privileges; also keeps anything started from gaining any.
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
         syscall(SYS_landlock_restrict_self, ruleset.get(), 0) != 0) {
-        error = QStringLiteral("Landlock confinement failed: %1")
-                    .arg(QString::fromLocal8Bit(strerror(errno)));
+        error = QStringLiteral("Landlock confinement failed: %1").arg(systemErrorText(errno));
         return false;
     }
     return true;
