@@ -1,6 +1,7 @@
 #include "CompletionRecord.h"
 
 #include "LocalPath.h"
+#include "WholeFileWriter.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -12,8 +13,8 @@
 
 namespace {
 
-QByteArray recordPath(const QString& folder, const QString& format) {
-    return encodeLocalPath(folder + QStringLiteral("/.tessaly-complete.") + format + ".json");
+QString recordPath(const QString& folder, const QString& format) {
+    return folder + QStringLiteral("/.tessaly-complete.") + format + ".json";
 }
 
 } // namespace
@@ -42,8 +43,8 @@ bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
 }
 
 bool readCompletionRecord(const QString& folder, const QString& format, CompletionRecord& record) {
-    const int fd =
-        ::open(recordPath(folder, format).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(encodeLocalPath(recordPath(folder, format)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     QFile file;
@@ -80,23 +81,13 @@ bool writeCompletionRecord(const QString& folder, const CompletionRecord& record
     json.insert("pageCount", record.pageCount);
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
 
-    const QByteArray target = recordPath(folder, record.format);
-    const QByteArray temporary = target + ".part";
-    const int fd =
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    const bool written =
-        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
-        ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    return !writeWholeFile(recordPath(folder, record.format), [&](QIODevice& file) {
+                return file.write(bytes) == bytes.size()
+                           ? QString()
+                           : QStringLiteral("the record was cut short");
+            }).isFailure();
 }
 
 void removeCompletionRecord(const QString& folder, const QString& format) {
-    ::unlink(recordPath(folder, format).constData());
+    ::unlink(encodeLocalPath(recordPath(folder, format)).constData());
 }
