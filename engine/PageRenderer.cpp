@@ -62,27 +62,29 @@ QImage overWhite(QImage page) {
 
 } // namespace
 
-QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
-    if (drawn)
-        *drawn = false;
+QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size) {
     if (pdfBytes.isEmpty())
-        return whitePicture(size);
-
+        return {};
     QBuffer buffer;
     buffer.setData(pdfBytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return whitePicture(size);
+        return {};
     QPdfDocument document;
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return whitePicture(size);
-
+        return {};
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    return document.render(0, size, options);
+}
+
+QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+    if (drawn)
+        *drawn = false;
     // The page comes back on a transparent background: it has to be laid over white, or
     // formats without alpha (JPEG, BMP) would show the page on black. Qt PDF offers no way to
     // draw onto a picture that is already white.
-    QImage page = document.render(0, size, options);
+    QImage page = renderPageOnTransparent(pdfBytes, size);
     if (page.size() != size)
         return whitePicture(size);
     if (page.format() != QImage::Format_ARGB32)

@@ -9,3 +9,7 @@
 // cannot be drawn at that size; `drawn`, when given, tells whether the page was drawn. A null
 // image means that the picture itself could not be made (too little memory).
 QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn = nullptr);
+
+// The page as Qt PDF draws it, stretched to `size` on a transparent background, before it is
+// laid over white; a null image when the bytes are not a PDF with a page.
+QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size);

@@ -18,8 +18,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageWriter>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -63,17 +61,6 @@ Timing timed(int repetitions, const std::function<void()>& step) {
     return {median(wall), median(cpu)};
 }
 
-QImage pdfRender(const QByteArray& pdf, QSize size) {
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QPdfDocumentRenderOptions options;
-    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    return document.render(0, size, options);
-}
-
 void qtEncode(const QImage& picture, const QByteArray& format) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -99,7 +86,7 @@ std::string cell(Timing timing) {
 void compareThreads(const QByteArray& pdf, QSize size, int rounds) {
     const auto renderRounds = [&] {
         for (int i = 0; i < rounds; ++i)
-            pdfRender(pdf, size);
+            renderPageOnTransparent(pdf, size);
     };
     auto start = Clock::now();
     renderRounds();
@@ -139,7 +126,7 @@ int main(int argc, char** argv) {
     const char* sizeNames[] = {"", "large", "medium", "small"};
     for (int sizeChoice = 1; sizeChoice <= 3; ++sizeChoice) {
         const QSize size = pictureSize(sizeChoice, 0);
-        const Timing pdfOnly = timed(repetitions, [&] { pdfRender(pdf, size); });
+        const Timing pdfOnly = timed(repetitions, [&] { renderPageOnTransparent(pdf, size); });
         const Timing page = timed(repetitions, [&] { renderPagePicture(pdf, size); });
         const QImage picture = renderPagePicture(pdf, size);
         for (const QByteArray format : {"jpg", "png", "bmp"}) {

@@ -4,10 +4,7 @@
 #include "PictureWriter.h"
 #include "TestPdf.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,15 +71,8 @@ private slots:
         QFETCH(QSize, size);
         const QByteArray pdf = makeTestPdfWithEllipse(
             QSizeF(297, 210), QRectF(0.1234, 0.2171, 0.6111, 0.5057), QColor(200, 101, 50));
-        QBuffer buffer;
-        buffer.setData(pdf);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&buffer);
-        QPdfDocumentRenderOptions options;
-        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
         const QImage page =
-            document.render(0, size, options).convertToFormat(QImage::Format_ARGB32);
+            renderPageOnTransparent(pdf, size).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(page.size(), size);
 
         QImage expected(size, QImage::Format_RGB32);
