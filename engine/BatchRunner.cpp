@@ -201,13 +201,12 @@ private:
                 Document& document = m_documents[static_cast<std::size_t>(task.index)];
                 if (failure.isFailure())
                     document.outcome.fail(failure);
-                // A page that could not be drawn is still written, white.
-                if (!failure.isFailure() || failure.kind == FailureKind::PageNotDrawn)
+                if (pictureWritten(failure))
                     ++document.outcome.pictures;
                 finished = --document.pagesInFlight == 0 && document.officeDone;
                 pages = document.outcome.pages;
             }
-            if (!failure.isFailure() || failure.kind != FailureKind::Stopped)
+            if (failure.kind != FailureKind::Stopped)
                 m_observer.pageWritten(task.index, task.job.pageNumber, pages);
             if (finished)
                 finish(task.index);

@@ -23,3 +23,9 @@ struct PageJob {
 // PDF, or that cannot be drawn at its size, is still written white, and fails its document. A
 // picture that cannot be written is told to the user ("缓存图像文件失败！") once.
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier);
+
+// Whether the page's picture is on disk after exportPage gave `failure`: a page that could not
+// be drawn is still written, white.
+inline bool pictureWritten(const FailureReason& failure) {
+    return !failure.isFailure() || failure.kind == FailureKind::PageNotDrawn;
+}

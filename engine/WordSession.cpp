@@ -142,13 +142,12 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
             PageJob job = fetchPage(page, window, pages, size, outputPrefix, outputSuffix);
             if (m_pageSink) {
                 m_pageSink(std::move(job));
-            } else if (const FailureReason failed = exportPage(job, m_notifier);
-                       failed.isFailure()) {
-                outcome.fail(failed);
-                if (failed.kind == FailureKind::PageNotDrawn)
-                    ++outcome.pictures;
             } else {
-                ++outcome.pictures;
+                const FailureReason failed = exportPage(job, m_notifier);
+                if (failed.isFailure())
+                    outcome.fail(failed);
+                if (pictureWritten(failed))
+                    ++outcome.pictures;
             }
             if (m_pageObserver)
                 m_pageObserver(page, count);
