@@ -57,12 +57,10 @@ HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     return CO_E_SERVER_EXEC_FAILURE;
 }
 
-// Starts a server and lists it, unless the program is shutting down. Null, with `error` set,
-// when none could be started.
-std::shared_ptr<ServerProcess> startListedServer(const OfficeServerOptions& options,
-                                                 QString& error) {
-    ServerDirectory& d = directory();
-    std::lock_guard lock(d.mutex);
+// Starts a server and lists it, unless the program is shutting down; the caller holds the
+// directory's lock. Null, with `error` set, when none could be started.
+std::shared_ptr<ServerProcess>
+startListedLocked(ServerDirectory& d, const OfficeServerOptions& options, QString& error) {
     if (d.stopping) {
         error = QStringLiteral("the program is ending");
         return nullptr;
@@ -73,6 +71,13 @@ std::shared_ptr<ServerProcess> startListedServer(const OfficeServerOptions& opti
     std::erase_if(d.servers, [](const auto& listed) { return listed.expired(); });
     d.servers.push_back(server);
     return server;
+}
+
+std::shared_ptr<ServerProcess> startListedServer(const OfficeServerOptions& options,
+                                                 QString& error) {
+    ServerDirectory& d = directory();
+    std::lock_guard lock(d.mutex);
+    return startListedLocked(d, options, error);
 }
 
 bool usable(const ServerProcess& server, const OfficeServerOptions& options) {
@@ -103,10 +108,9 @@ void warmUp(const OfficeServerOptions& options, int count) {
     std::erase_if(d.waiting, [](const auto& server) { return !server->isRunning(); });
     while (static_cast<int>(d.waiting.size()) < count) {
         QString error;
-        std::shared_ptr<ServerProcess> server = ServerProcess::start(options, error);
+        std::shared_ptr<ServerProcess> server = startListedLocked(d, options, error);
         if (!server)
             return; // the first document will say why
-        d.servers.push_back(server);
         d.waiting.push_back(std::move(server));
     }
 }
