@@ -19,6 +19,13 @@
 
 namespace {
 
+// The record a conversion of `document` with these options leaves, or must find to be skipped.
+CompletionRecord thisConversion(const QString& document, const ConvertOptions& options) {
+    return CompletionRecord::describe(document, options.imageFormat, options.imageSize,
+                                      options.quality,
+                                      options.pages ? options.pages->text() : QString());
+}
+
 // Passes the batch on to the console, and keeps the per-document account: the report's lines
 // and the completion records that --skip-existing reads.
 class Accountant : public IBatchObserver {
@@ -50,9 +57,7 @@ public:
             seconds = m_clocks[index].isValid() ? m_clocks[index].nsecsElapsed() / 1e9 : 0;
         }
         if (outcome.converted) {
-            CompletionRecord record = CompletionRecord::describe(
-                m_documents[index], m_options.imageFormat, m_options.imageSize, m_options.quality,
-                m_options.pages ? m_options.pages->text() : QString());
+            CompletionRecord record = thisConversion(m_documents[index], m_options);
             record.pageCount = outcome.pages;
             writeCompletionRecord(m_folders[index], record);
         }
@@ -118,7 +123,6 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
     }
 
     ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, documents, folders);
-    const QString pagesText = options.pages ? options.pages->text() : QString();
     QList<bool> skipped(documents.size(), false);
     BatchRequest request;
     QList<int> shown; // the console's index of each document of the request
@@ -127,9 +131,7 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         CompletionRecord earlier;
         if (options.skipExisting &&
             readCompletionRecord(folders[i], options.imageFormat, earlier) &&
-            earlier.sameConversion(CompletionRecord::describe(documents[i], options.imageFormat,
-                                                              options.imageSize, options.quality,
-                                                              pagesText))) {
+            earlier.sameConversion(thisConversion(documents[i], options))) {
             skipped[i] = true;
             console.documentSkipped(static_cast<int>(i));
             if (report)

@@ -98,21 +98,22 @@ void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
         result = QStringLiteral("converted, %1 pages, to %2")
                      .arg(outcome.pages)
                      .arg(m_folders.value(index));
-    writeLine(QStringLiteral("[%1/%2] %3: %4")
-                  .arg(m_done)
-                  .arg(m_documentCount)
-                  .arg(printablePath(m_documents.value(index)))
-                  .arg(printablePath(result)));
+    writeDocumentLine(index, result);
 }
 
 void ConsoleReporter::documentSkipped(int index) {
     std::lock_guard lock(m_mutex);
     ++m_done;
-    writeLine(QStringLiteral("[%1/%2] %3: skipped, already converted to %4")
+    writeDocumentLine(
+        index, QStringLiteral("skipped, already converted to %1").arg(m_folders.value(index)));
+}
+
+void ConsoleReporter::writeDocumentLine(int index, const QString& result) {
+    writeLine(QStringLiteral("[%1/%2] %3: %4")
                   .arg(m_done)
                   .arg(m_documentCount)
                   .arg(printablePath(m_documents.value(index)))
-                  .arg(printablePath(m_folders.value(index))));
+                  .arg(printablePath(result)));
 }
 
 void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, const QList<bool>& skipped,

@@ -37,6 +37,8 @@ private:
         std::int32_t pages = 0;
     };
     void writeLine(const QString& text);
+    // "[done/count] DOCUMENT: RESULT", the document's own line.
+    void writeDocumentLine(int index, const QString& result);
     void redrawProgress();
     void clearProgress();
     QString elapsed() const;
