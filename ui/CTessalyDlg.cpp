@@ -92,8 +92,7 @@ CTessalyDlg::CTessalyDlg()
 }
 
 CTessalyDlg::~CTessalyDlg() {
-    endRunningBatch();
-    automation::EndAllServers(kWordProgId);
+    endOfficeWork();
 }
 
 QWidget* CTessalyDlg::control(int id) const {
@@ -529,25 +528,24 @@ void CTessalyDlg::reject() {
     OnExit();
 }
 
-// The office server kept warm for the next batch goes with the window.
 void CTessalyDlg::done(int result) {
-    endRunningBatch();
-    automation::EndAllServers(kWordProgId);
+    endOfficeWork();
     QDialog::done(result);
 }
 
-// The batch stops after the pictures being written (a picture is written under another name
-// and renamed when complete, so none is left half written), the office servers are killed so
-// that a call waiting on one fails at once, and the worker is waited for: it uses the window,
-// so it must never outlive it. Once the servers are gone nothing it does can take long.
-void CTessalyDlg::endRunningBatch() {
-    if (!m_worker)
-        return;
-    if (m_worker->isRunning()) {
+// A running batch stops after the pictures being written (a picture is written under another
+// name and renamed when complete, so none is left half written), the office servers are killed
+// so that a call waiting on one fails at once, the server kept warm for the next batch goes too,
+// and the worker is waited for: it uses the window, so it must never outlive it. Once the
+// servers are gone nothing it does can take long.
+void CTessalyDlg::endOfficeWork() {
+    if (m_worker && m_worker->isRunning()) {
         m_stopRequested = true;
         m_notifier.releaseWaitingWorker();
-        automation::EndAllServers(kWordProgId);
     }
-    m_worker->wait();
-    m_worker.reset();
+    automation::EndAllServers(kWordProgId);
+    if (m_worker) {
+        m_worker->wait();
+        m_worker.reset();
+    }
 }

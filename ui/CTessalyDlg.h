@@ -73,7 +73,7 @@ private:
     void setBatchControlsEnabled(bool enabled);
     void fillConversionRequest();
     void startWorker();
-    void endRunningBatch();
+    void endOfficeWork();
     const QPixmap& skinForCurrentSize();
 
     QIcon m_hIcon;
