@@ -258,18 +258,8 @@ HRESULT ServerProcess::call(const wire::Request& request, wire::Reply& reply,
     wire::Transfer outcome =
         wire::sendAll(m_channel, frame.constData(), static_cast<size_t>(frame.size()), deadline,
                       request.attachedFile);
-    char prefix[4];
     if (outcome == wire::Transfer::Done)
-        outcome = wire::receiveAll(m_channel, prefix, sizeof prefix, deadline);
-    if (outcome == wire::Transfer::Done) {
-        const std::uint32_t length = wire::frameLength(prefix);
-        if (length > wire::maxFrameBytes) {
-            outcome = wire::Transfer::Closed;
-        } else {
-            body.resize(static_cast<qsizetype>(length));
-            outcome = wire::receiveAll(m_channel, body.data(), length, deadline);
-        }
-    }
+        outcome = wire::receiveFrame(m_channel, body, deadline);
     if (outcome == wire::Transfer::Done && wire::decodeReply(body, reply))
         return S_OK;
     // No answer, a late one or a garbled one: the server cannot be trusted with another call.

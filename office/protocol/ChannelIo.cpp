@@ -1,5 +1,7 @@
 #include "ChannelIo.h"
 
+#include "WireProtocol.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -66,6 +68,25 @@ void keepFirstDescriptor(msghdr& message, int& file) {
     }
 }
 
+// Receives exactly `size` bytes; with `file`, keeps a descriptor that comes with them.
+Transfer receiveAll(int channel, char* data, std::size_t size, Deadline deadline, int* file) {
+    return transferAll(channel, POLLIN, data, size, deadline, [channel, file](char* at, size_t n) {
+        if (file == nullptr)
+            return recv(channel, at, n, MSG_DONTWAIT);
+        iovec bytes{at, n};
+        alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int) * maxDescriptors)];
+        msghdr message{};
+        message.msg_iov = &bytes;
+        message.msg_iovlen = 1;
+        message.msg_control = space;
+        message.msg_controllen = sizeof space;
+        const ssize_t received = recvmsg(channel, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (received >= 0)
+            keepFirstDescriptor(message, *file);
+        return received;
+    });
+}
+
 } // namespace
 
 Transfer sendAll(int channel, const char* data, std::size_t size, Deadline deadline, int file) {
@@ -94,27 +115,16 @@ Transfer sendAll(int channel, const char* data, std::size_t size, Deadline deadl
         });
 }
 
-Transfer receiveAll(int channel, char* data, std::size_t size, Deadline deadline) {
-    return transferAll(channel, POLLIN, data, size, deadline, [channel](char* at, size_t n) {
-        return recv(channel, at, n, MSG_DONTWAIT);
-    });
-}
-
-Transfer receiveAllWithFile(int channel, char* data, std::size_t size, int& file) {
-    return transferAll(
-        channel, POLLIN, data, size, std::nullopt, [channel, &file](char* at, size_t n) {
-            iovec bytes{at, n};
-            alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int) * maxDescriptors)];
-            msghdr message{};
-            message.msg_iov = &bytes;
-            message.msg_iovlen = 1;
-            message.msg_control = space;
-            message.msg_controllen = sizeof space;
-            const ssize_t received = recvmsg(channel, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-            if (received >= 0)
-                keepFirstDescriptor(message, file);
-            return received;
-        });
+Transfer receiveFrame(int channel, QByteArray& body, Deadline deadline, int* file) {
+    char prefix[4];
+    Transfer outcome = receiveAll(channel, prefix, sizeof prefix, deadline, file);
+    if (outcome != Transfer::Done)
+        return outcome;
+    const std::uint32_t length = frameLength(prefix);
+    if (length > maxFrameBytes)
+        return Transfer::Closed;
+    body.resize(static_cast<qsizetype>(length));
+    return receiveAll(channel, body.data(), length, deadline, file);
 }
 
 } // namespace office::wire

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -16,9 +18,9 @@ enum class Transfer { Done, Closed, TimedOut };
 // `file`, when not -1, travels with the first byte as an SCM_RIGHTS message: the receiver gets a
 // descriptor of its own for the same open file.
 Transfer sendAll(int channel, const char* data, std::size_t size, Deadline deadline, int file = -1);
-Transfer receiveAll(int channel, char* data, std::size_t size, Deadline deadline);
-// As receiveAll, keeping the descriptor that comes with the bytes (close-on-exec) in `file`;
-// one already there is kept and later ones are closed.
-Transfer receiveAllWithFile(int channel, char* data, std::size_t size, int& file);
+// Receives one frame (a length prefix and its body) into `body`. A frame longer than any peer
+// may send ends the connection (Closed). With `file`, the descriptor that comes with the bytes
+// (close-on-exec) is kept there; one already there is kept and later ones are closed.
+Transfer receiveFrame(int channel, QByteArray& body, Deadline deadline, int* file = nullptr);
 
 } // namespace office::wire

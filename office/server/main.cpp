@@ -29,16 +29,9 @@ constexpr int exitNoParent = 3;
 // The next request, with the open file that came with it, if any.
 bool readRequest(int fd, wire::Request& request) {
     int file = -1;
-    char prefix[4];
-    bool ok = wire::receiveAllWithFile(fd, prefix, sizeof prefix, file) == wire::Transfer::Done;
-    const std::uint32_t length = ok ? wire::frameLength(prefix) : 0;
-    ok = ok && length <= wire::maxFrameBytes;
     QByteArray body;
-    if (ok) {
-        body.resize(static_cast<qsizetype>(length));
-        ok = wire::receiveAllWithFile(fd, body.data(), length, file) == wire::Transfer::Done &&
-             wire::decodeRequest(body, request);
-    }
+    const bool ok = wire::receiveFrame(fd, body, std::nullopt, &file) == wire::Transfer::Done &&
+                    wire::decodeRequest(body, request);
     if (!ok && file >= 0)
         close(file);
     request.attachedFile = ok ? file : -1;
