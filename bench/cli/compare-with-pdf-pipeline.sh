@@ -2,7 +2,9 @@
 # Wall time of tessaly-convert against the usual pipeline (LibreOffice to PDF, then pdftoppm),
 # on the same documents, for each output the targets name, in alternating rounds; with each
 # round's ratio (pipeline / ours), their median, and the peak memory of our program and of its
-# office servers.
+# office servers. Two pipelines are timed: one process at each step, and the one a user who cares
+# about speed scripts: one LibreOffice per core (each with a profile of its own, or they would
+# share one instance), then one pdftoppm per core.
 # Usage: bench/cli/compare-with-pdf-pipeline.sh [build folder] [rounds] [documents...]
 #   CASES="jpg:medium png:medium" bench/cli/compare-with-pdf-pipeline.sh   # only some outputs
 # Needs poppler-utils (pdftoppm) and bc; pdftoppm has no BMP writer, so the pipeline writes its
@@ -21,9 +23,12 @@ command -v bc >/dev/null || { echo "bc is missing (apt-get install bc)"; exit 2;
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 profile="file://$work/profile"
-# Let the pipeline's LibreOffice create its profile before anything is timed.
-soffice --headless "-env:UserInstallation=$profile" --convert-to pdf --outdir "$work/warm" \
-    "${documents[0]}" >/dev/null 2>&1
+cores=$(nproc)
+# Let the pipelines' LibreOffices create their profiles before anything is timed.
+for profile_folder in "$work/profile" $(seq -f "$work/profile-%g" 1 "$cores"); do
+    soffice --headless "-env:UserInstallation=file://$profile_folder" --convert-to pdf \
+        --outdir "$work/warm" "${documents[0]}" >/dev/null 2>&1
+done
 
 now() { date +%s.%N; }
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -41,18 +46,38 @@ pipeline() { # format size out
     done
 }
 
+# One LibreOffice per core over every core-th document, then one pdftoppm per core.
+parallel_pipeline() { # format size out
+    local format=$1 size=$2 out=$3 x=2100 y=2970 flag core i
+    [ "$size" = large ] && x=4200 y=5940
+    case $format in jpg) flag=-jpeg ;; png) flag=-png ;; bmp) flag= ;; esac
+    mkdir -p "$out/pdf" "$out/pictures"
+    for ((core = 1; core <= cores; core++)); do
+        local share=()
+        for ((i = core - 1; i < ${#documents[@]}; i += cores)); do share+=("${documents[i]}"); done
+        ((${#share[@]})) || continue
+        soffice --headless "-env:UserInstallation=file://$work/profile-$core" --convert-to pdf \
+            --outdir "$out/pdf" "${share[@]}" >/dev/null 2>&1 &
+    done
+    wait
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    printf '%s\0' "$out"/pdf/*.pdf | xargs -0 -P "$cores" -n 1 sh -c \
+        'pdftoppm '"$flag"' -scale-to-x '"$x"' -scale-to-y '"$y"' "$2" "$1/$(basename "$2" .pdf)"' \
+        sh "$out/pictures"
+}
+
 # The largest resident size our program and any of its office servers reached, sampled while
 # ours runs (KiB); the high-water mark only grows, so a late sample holds the peak.
 watch_memory() {
-    local client=0 server=0 name hwm
+    local client=0 server=0 pid hwm
     while :; do
-        for status in /proc/[0-9]*/status; do
-            read -r name hwm < <(awk '/^Name:/ {n=$2} /^VmHWM:/ {h=$2} END {print n, h+0}' \
-                "$status" 2>/dev/null) || continue
-            case $name in
-            tessaly-convert) ((hwm > client)) && client=$hwm ;;
-            tessaly-office) ((hwm > server)) && server=$hwm ;;
-            esac
+        for pid in $(pgrep -x tessaly-convert); do
+            hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || continue
+            ((${hwm:-0} > client)) && client=$hwm
+        done
+        for pid in $(pgrep -x tessaly-office); do
+            hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || continue
+            ((${hwm:-0} > server)) && server=$hwm
         done
         echo "$client $server" >"$work/peaks"
         sleep 0.02
@@ -66,12 +91,13 @@ ours() { # format size out [more arguments]
     "$convert" -f "$format" -s "$size" -o "$out" "$@" "${documents[@]}" 2>/dev/null || true
 }
 
-echo "documents: ${#documents[@]}, rounds: $rounds; seconds are medians of the rounds"
-printf '%-12s %10s %10s %10s  %-22s %s\n' output pipeline ours "ours -j2" "ratio (rounds)" \
-    "peak MiB: ours, server"
+echo "documents: ${#documents[@]}, rounds: $rounds, cores: $cores; seconds are medians of the rounds"
+echo "ratios: a pipeline's time / ours (defaults); serial: one process per step; parallel: one per core"
+printf '%-12s %9s %9s %9s  %-24s %-24s %s\n' output serial parallel ours "ratio serial (rounds)" \
+    "ratio parallel (rounds)" "peak MiB: ours, server"
 for case in "${cases[@]}"; do
     format=${case%%:*} size=${case##*:}
-    p='' o='' o2='' ratios='' client=0 server=0
+    p='' pp='' o='' ratios='' pratios='' client=0 server=0
     for ((round = 1; round <= rounds; round++)); do
         start=$(now); pipeline "$format" "$size" "$work/p"; end=$(now)
         tp=$(echo "$end - $start" | bc); rm -rf "$work/p"
@@ -79,8 +105,8 @@ for case in "${cases[@]}"; do
         start=$(now); ours "$format" "$size" "$work/o"; end=$(now)
         to=$(echo "$end - $start" | bc); rm -rf "$work/o"
 
-        start=$(now); ours "$format" "$size" "$work/o2" --jobs 2; end=$(now)
-        to2=$(echo "$end - $start" | bc); rm -rf "$work/o2"
+        start=$(now); parallel_pipeline "$format" "$size" "$work/pp"; end=$(now)
+        tpp=$(echo "$end - $start" | bc); rm -rf "$work/pp"
 
         # Memory in a round of its own, so that sampling does not slow the timed runs.
         if ((round == 1)); then
@@ -90,10 +116,12 @@ for case in "${cases[@]}"; do
             sleep 0.1; kill "$watcher"; wait "$watcher" 2>/dev/null || true
             read -r client server <"$work/peaks"
         fi
-        p+="$tp " o+="$to " o2+="$to2 "
+        p+="$tp " pp+="$tpp " o+="$to "
         ratios+="$(echo "scale=2; $tp / $to" | bc) "
+        pratios+="$(echo "scale=2; $tpp / $to" | bc) "
     done
-    printf '%-12s %10.2f %10.2f %10.2f  %5.2fx (%s) %6d, %d\n' "$format $size" \
-        "$(echo "$p" | median)" "$(echo "$o" | median)" "$(echo "$o2" | median)" \
-        "$(echo "$ratios" | median)" "${ratios% }" $((client / 1024)) $((server / 1024))
+    printf '%-12s %9.2f %9.2f %9.2f  %5.2fx (%-15s) %5.2fx (%-15s) %6d, %d\n' "$format $size" \
+        "$(echo "$p" | median)" "$(echo "$pp" | median)" "$(echo "$o" | median)" \
+        "$(echo "$ratios" | median)" "${ratios% }" "$(echo "$pratios" | median)" "${pratios% }" \
+        $((client / 1024)) $((server / 1024))
 done
