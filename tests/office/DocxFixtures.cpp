@@ -65,6 +65,7 @@ QByteArray docx(const QString& bodyXml, const QString& relationshipsXml,
         R"(<Default Extension="xml" ContentType="application/xml"/>)"
         R"(<Default Extension="png" ContentType="image/png"/>)"
         R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+        R"(<Override PartName="/word/comments.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"/>)"
         R"(</Types>)";
     const QByteArray packageRelationships =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -145,6 +146,29 @@ QByteArray field(const QString& instruction, const QString& cached) {
                        R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)")
             .arg(instruction.toHtmlEscaped(), cached.toHtmlEscaped());
     return docx(body + portraitSection);
+}
+
+QByteArray commentedWords(const QString& before, const QString& commented, const QString& after) {
+    const auto run = [](const QString& text) {
+        return QStringLiteral(R"(<w:r><w:t xml:space="preserve">%1</w:t></w:r>)")
+            .arg(text.toHtmlEscaped());
+    };
+    const QString body = QStringLiteral("<w:p>") + run(before) +
+                         QStringLiteral(R"(<w:commentRangeStart w:id="0"/>)") + run(commented) +
+                         QStringLiteral(R"(<w:commentRangeEnd w:id="0"/><w:r>)"
+                                        R"(<w:commentReference w:id="0"/></w:r>)") +
+                         run(after) + QStringLiteral("</w:p>") + portraitSection;
+    const QByteArray comments =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:comments %1><w:comment w:id="0" w:author="Reviewer" w:initials="R">)"
+                       R"(<w:p><w:r><w:t>A remark about these words</w:t></w:r></w:p>)"
+                       R"(</w:comment></w:comments>)")
+            .arg(wordNamespaces)
+            .toUtf8();
+    const QString relationship = QStringLiteral(
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/comments" Target="comments.xml"/>)");
+    return docx(body, relationship, {{QStringLiteral("word/comments.xml"), comments}});
 }
 
 QByteArray textInFont(const QString& font, const QString& text) {

@@ -31,6 +31,8 @@ QByteArray embeddedPicture(const QByteArray& png);
 // One page with a field whose instruction is `instruction` (such as INCLUDETEXT "path") and whose
 // last result was `cached`.
 QByteArray field(const QString& instruction, const QString& cached);
+// One line of text whose middle words, `commented`, carry a comment.
+QByteArray commentedWords(const QString& before, const QString& commented, const QString& after);
 // One page of `text` set in `font`, for Latin and East Asian characters alike.
 QByteArray textInFont(const QString& font, const QString& text);
 // Portrait A4 text of `pages` pages, full of text: slow to lay out.
