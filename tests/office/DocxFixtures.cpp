@@ -66,6 +66,7 @@ QByteArray docx(const QString& bodyXml, const QString& relationshipsXml,
         R"(<Default Extension="png" ContentType="image/png"/>)"
         R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
         R"(<Override PartName="/word/comments.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"/>)"
+        R"(<Override PartName="/word/fontTable.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"/>)"
         R"(</Types>)";
     const QByteArray packageRelationships =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -171,12 +172,33 @@ QByteArray commentedWords(const QString& before, const QString& commented, const
     return docx(body, relationship, {{QStringLiteral("word/comments.xml"), comments}});
 }
 
-QByteArray textInFont(const QString& font, const QString& text) {
+QByteArray textInFont(const QString& font, const QString& text, bool bold) {
     const QString body =
         QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1" w:eastAsia="%1" )"
-                       R"(w:cs="%1"/><w:sz w:val="32"/></w:rPr><w:t>%2</w:t></w:r></w:p>)")
-            .arg(font.toHtmlEscaped(), text.toHtmlEscaped());
+                       R"(w:cs="%1"/>%3<w:sz w:val="32"/></w:rPr><w:t>%2</w:t></w:r></w:p>)")
+            .arg(font.toHtmlEscaped(), text.toHtmlEscaped(),
+                 bold ? QStringLiteral("<w:b/><w:bCs/>") : QString());
     return docx(body + portraitSection);
+}
+
+QByteArray textInDescribedFont(const QString& font, const QString& family, const QString& pitch,
+                               const QString& language, const QString& text) {
+    const QString body =
+        QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1" w:eastAsia="%1" )"
+                       R"(w:cs="%1"/><w:lang w:val="%2" w:eastAsia="%2"/><w:sz w:val="32"/>)"
+                       R"(</w:rPr><w:t>%3</w:t></w:r></w:p>)")
+            .arg(font.toHtmlEscaped(), language, text.toHtmlEscaped());
+    const QByteArray fontTable =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:fonts %1><w:font w:name="%2"><w:family w:val="%3"/>)"
+                       R"(<w:pitch w:val="%4"/></w:font></w:fonts>)")
+            .arg(wordNamespaces, font.toHtmlEscaped(), family, pitch)
+            .toUtf8();
+    const QString relationship = QStringLiteral(
+        R"(<Relationship Id="rId6" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/fontTable" Target="fontTable.xml"/>)");
+    return docx(body + portraitSection, relationship,
+                {{QStringLiteral("word/fontTable.xml"), fontTable}});
 }
 
 QByteArray manyFullPages(int pages) {
