@@ -153,6 +153,31 @@ private slots:
         QVERIFY(withAnnotations == drawn(QPdfDocumentRenderOptions::RenderFlag::None));
     }
 
+    // Fields that name the document show the document's own file name, whatever its letters.
+    void fieldsNameTheDocument_data() {
+        QTest::addColumn<QString>("instruction");
+        QTest::newRow("FILENAME") << "FILENAME";
+        QTest::newRow("FILENAME \\p") << "FILENAME \\p";
+    }
+    void fieldsNameTheDocument() {
+        QFETCH(QString, instruction);
+        const QString name = QStringLiteral("季度 Report (final).DOCX");
+        const ConvertedDocument converted =
+            convertThroughWord(write(name, fixtures::field(instruction, "cached.docx")));
+        QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
+        // A long path wraps: the words matter, not where the line breaks.
+        const QString text = office_test::pageText(converted.pages.value(0)).simplified();
+        if (instruction == QLatin1String("FILENAME"))
+            QCOMPARE(text, QStringLiteral("Before the field. ") + name);
+        QVERIFY2(text.endsWith(QLatin1Char('/') + name) || text.endsWith(QLatin1Char(' ') + name),
+                 qPrintable(text));
+        QEXPECT_FAIL("FILENAME \\p",
+                     "LibreOffice takes the path from the copy it opened, in the private folder",
+                     Continue);
+        QVERIFY2(!text.contains(QStringLiteral("tessaly-office-")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("cached.docx")));
+    }
+
     void refusalsCarryTheirReason_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
