@@ -147,6 +147,29 @@ private slots:
         QVERIFY2(fonts[0].startsWith(QStringLiteral("UKaiCN")), qPrintable(fonts[0]));
     }
 
+    // A stand-in with a bold face of its own uses it for bold text.
+    void boldTakesTheStandInsOwnBold_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Calibri") << "Calibri"
+                                 << "Carlito-Bold";
+        QTest::newRow("Arial") << "Arial"
+                               << "LiberationSans-Bold";
+        QTest::newRow("宋体") << "宋体"
+                              << "NotoSerifCJKsc-Bold";
+    }
+    void boldTakesTheStandInsOwnBold() {
+        QFETCH(QString, font);
+        QFETCH(QString, face);
+        const QString path = m_documents.filePath(QStringLiteral("bold.docx"));
+        QVERIFY(fixtures::writeFile(path,
+                                    fixtures::textInFont(font, QStringLiteral("Bold 加粗"), true)));
+        const ConvertedDocument converted = convertThroughWord(path);
+        QCOMPARE(converted.failure, S_OK);
+        const QStringList fonts = office_test::pageFonts(converted.pages.value(0));
+        QVERIFY2(fonts.contains(face), qPrintable(fonts.join(QStringLiteral(", "))));
+    }
+
     // A face without a bold of its own is emboldened for bold text: the same words in bold
     // carry clearly more ink.
     void boldIsSynthesisedWhereTheFaceHasNone_data() {
@@ -156,7 +179,7 @@ private slots:
         QTest::newRow("楷体") << "楷体" << chinese;
         QTest::newRow("仿宋") << "仿宋" << chinese;
         QTest::newRow("MS Mincho") << "MS Mincho" << QStringLiteral("日本語の見出し");
-        QTest::newRow("Garamond, which has a bold") << "Garamond" << QStringLiteral("Headings");
+        QTest::newRow("Garamond") << "Garamond" << QStringLiteral("Headings");
     }
     void boldIsSynthesisedWhereTheFaceHasNone() {
         QFETCH(QString, font);
