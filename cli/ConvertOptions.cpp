@@ -34,7 +34,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                     "jpg|png|bmp", "jpg");
     const QCommandLineOption size({"s", "size"},
                                   "Picture size: large (4200 x 5940), medium (2100 x 2970) or "
-                                  "small (840 x 1188), swapped for landscape (medium).",
+                                  "small (840 x 1188), swapped for landscape pages (medium).",
                                   "large|medium|small", "medium");
     const QCommandLineOption output(
         {"o", "output"}, "Existing folder to write into (the current folder).", "DIR", ".");

@@ -43,6 +43,9 @@ void JsonReport::add(const QString& source, const QString& outputFolder, Status 
     line.insert("pictures", pictures);
     line.insert("seconds", qRound(seconds * 1000) / 1000.0);
     line.insert("reason", reason.isFailure() ? QJsonValue(reason.english()) : QJsonValue());
+    // What the part that failed said in its own words, for whoever looks into it.
+    line.insert("detail", reason.isFailure() && !reason.detail.isEmpty() ? QJsonValue(reason.detail)
+                                                                         : QJsonValue());
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(m_mutex);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);

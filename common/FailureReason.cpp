@@ -21,7 +21,8 @@ QString FailureReason::english() const {
     case FailureKind::NotWordDocument:
         return QStringLiteral("not a Word document");
     case FailureKind::Damaged:
-        return withDetail(QStringLiteral("damaged"), detail, colon);
+        // LibreOffice's own words mean nothing to the reader; they stay in the detail.
+        return QStringLiteral("damaged or not readable as a Word document");
     case FailureKind::PasswordProtected:
         return QStringLiteral("password-protected");
     case FailureKind::TooLarge:
@@ -65,7 +66,7 @@ QString FailureReason::chinese() const {
     case FailureKind::NotWordDocument:
         return QStringLiteral("不是Word文档");
     case FailureKind::Damaged:
-        return withDetail(QStringLiteral("文件已损坏"), detail, colon);
+        return QStringLiteral("文件已损坏或无法作为Word文档读取");
     case FailureKind::PasswordProtected:
         return QStringLiteral("文件受密码保护");
     case FailureKind::TooLarge:

@@ -10,7 +10,7 @@ enum class FailureKind {
     FileMissing,         // subject: the document
     FileEmpty,           //
     NotWordDocument,     //
-    Damaged,             // detail: what LibreOffice said, when anything
+    Damaged,             // detail: what LibreOffice said, when anything (not in the texts)
     PasswordProtected,   //
     TooLarge,            //
     TimedOut,            // number: the time limit in seconds

@@ -7,7 +7,7 @@
 
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
-    const QImage picture = renderPagePicture(job.pdfBytes, job.size, &drawn);
+    const QImage picture = renderPageInItsOrientation(job.pdfBytes, job.size, &drawn);
     const FailureReason written = writePicture(picture, job.fileName, job.quality);
     if (written.isFailure()) {
         notifier.showMessage(engine_messages::cannotSavePicture(), written);

@@ -14,14 +14,15 @@ class IConversionNotifier;
 struct PageJob {
     std::int32_t pageNumber = 0;
     QByteArray pdfBytes; // the page as a one-page PDF; empty when Word gave no byte array
-    QSize size;          // the picture size
+    QSize size;          // the picture size, turned to the page's own orientation when drawn
     QString fileName;    // where the picture goes
     int quality = -1;    // JPEG quality, -1 for the encoder's default
 };
 
-// Draws the page onto a white picture of its size and writes it. A page whose bits are not a
-// PDF, or that cannot be drawn at its size, is still written white, and fails its document. A
-// picture that cannot be written is told to the user ("缓存图像文件失败！") once.
+// Draws the page onto a white picture of its size, in the page's own orientation, and writes it. A
+// page whose bits are not a PDF, or that cannot be drawn at its size, is still written white, and
+// fails its document. A picture that cannot be written is told to the user ("缓存图像文件失败！")
+// once.
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier);
 
 // Whether the page's picture is on disk after exportPage gave `failure`: a page that could not

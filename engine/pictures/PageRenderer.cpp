@@ -60,31 +60,41 @@ QImage overWhite(QImage page) {
     return page;
 }
 
-} // namespace
+// A page handed over as a one-page PDF, loaded once to be measured and drawn.
+class OnePagePdf {
+public:
+    explicit OnePagePdf(const QByteArray& bytes) {
+        if (bytes.isEmpty())
+            return;
+        m_buffer.setData(bytes);
+        if (m_buffer.open(QIODevice::ReadOnly))
+            m_document.load(&m_buffer);
+    }
+    bool ready() const {
+        return m_document.status() == QPdfDocument::Status::Ready && m_document.pageCount() > 0;
+    }
+    // The page as it is shown, its rotation taken into account.
+    QSizeF pointSize() const { return ready() ? m_document.pagePointSize(0) : QSizeF(); }
+    QImage renderOnTransparent(QSize size) {
+        if (!ready())
+            return {};
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        return m_document.render(0, size, options);
+    }
 
-QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size) {
-    if (pdfBytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(pdfBytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return {};
-    QPdfDocumentRenderOptions options;
-    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    return document.render(0, size, options);
-}
+private:
+    QBuffer m_buffer;
+    QPdfDocument m_document;
+};
 
-QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+QImage pictureOverWhite(OnePagePdf& pdf, QSize size, bool* drawn) {
     if (drawn)
         *drawn = false;
     // The page comes back on a transparent background: it has to be laid over white, or
     // formats without alpha (JPEG, BMP) would show the page on black. Qt PDF offers no way to
     // draw onto a picture that is already white.
-    QImage page = renderPageOnTransparent(pdfBytes, size);
+    QImage page = pdf.renderOnTransparent(size);
     if (page.size() != size)
         return whitePicture(size);
     if (page.format() != QImage::Format_ARGB32)
@@ -92,4 +102,30 @@ QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
     if (drawn)
         *drawn = true;
     return overWhite(std::move(page));
+}
+
+} // namespace
+
+QSize sizeInPageOrientation(QSize size, QSizeF pageSize) {
+    const bool pageIsLandscape = pageSize.width() > pageSize.height();
+    const bool pageIsPortrait = pageSize.height() > pageSize.width();
+    if ((pageIsLandscape && size.height() > size.width()) ||
+        (pageIsPortrait && size.width() > size.height()))
+        return size.transposed();
+    return size;
+}
+
+QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size) {
+    OnePagePdf pdf(pdfBytes);
+    return pdf.renderOnTransparent(size);
+}
+
+QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+    OnePagePdf pdf(pdfBytes);
+    return pictureOverWhite(pdf, size, drawn);
+}
+
+QImage renderPageInItsOrientation(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+    OnePagePdf pdf(pdfBytes);
+    return pictureOverWhite(pdf, sizeInPageOrientation(size, pdf.pointSize()), drawn);
 }

@@ -22,10 +22,13 @@ const QString systemCache = QStringLiteral("/var/cache/fontconfig");
 
 // Windows font → the face that stands in for it. Metric-compatible where such a face exists
 // (Liberation, Carlito, Caladea, Wine's Tahoma); otherwise the closest design: the Noto CJK faces
-// for the Song and Hei styles, AR PL UKai for Kai, cwTeX FangSong for FangSong, IPA for the
-// Japanese faces, URW Gothic (Avant Garde's design, on which Century Gothic is modelled), EB
-// Garamond, DejaVu (Bitstream Vera's wide, large-eyed design) for Verdana and Georgia, and
-// Open Sans, another humanist sans, for Segoe UI and Trebuchet MS.
+// for the Song and Hei styles, AR PL UKai for Kai and for FangSong, IPA for the Japanese faces, URW
+// Gothic (Avant Garde's design, on which Century Gothic is modelled), EB Garamond, DejaVu
+// (Bitstream Vera's wide, large-eyed design) for Verdana and Georgia, and Open Sans, another
+// humanist sans, for Segoe UI and Trebuchet MS. Debian's only FangSong face, cwTeX FangSong, is
+// a Traditional Chinese font that lacks 2,379 of the 6,763 characters of GB 2312 (华, 国, 岁, …):
+// they came from another face in the middle of a line. UKai covers all of them, and its pen-drawn
+// strokes are the nearest to FangSong's of the faces that do.
 const std::pair<const char*, const char*> standIns[] = {
     {"宋体", "Noto Serif CJK SC"},
     {"SimSun", "Noto Serif CJK SC"},
@@ -43,10 +46,10 @@ const std::pair<const char*, const char*> standIns[] = {
     {"KaiTi", "AR PL UKai CN"},
     {"楷体_GB2312", "AR PL UKai CN"},
     {"KaiTi_GB2312", "AR PL UKai CN"},
-    {"仿宋", "cwTeXFangSong"},
-    {"FangSong", "cwTeXFangSong"},
-    {"仿宋_GB2312", "cwTeXFangSong"},
-    {"FangSong_GB2312", "cwTeXFangSong"},
+    {"仿宋", "AR PL UKai CN"},
+    {"FangSong", "AR PL UKai CN"},
+    {"仿宋_GB2312", "AR PL UKai CN"},
+    {"FangSong_GB2312", "AR PL UKai CN"},
     {"MS Mincho", "IPAMincho"},
     {"ＭＳ 明朝", "IPAMincho"},
     {"MS PMincho", "IPAPMincho"},
@@ -62,6 +65,9 @@ const std::pair<const char*, const char*> standIns[] = {
     {"Times", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
     {"Courier", "Liberation Mono"},
+    {"Lucida Console", "Liberation Mono"},
+    {"Consolas", "Liberation Mono"},
+    {"Lucida Sans Typewriter", "Liberation Mono"},
     {"Calibri", "Carlito"},
     {"Cambria", "Caladea"},
     {"Segoe UI", "Open Sans"},
@@ -71,6 +77,12 @@ const std::pair<const char*, const char*> standIns[] = {
     {"Verdana", "DejaVu Sans"},
     {"Georgia", "DejaVu Serif"},
 };
+
+// Windows serif fonts that no stand-in replaces: they fall back to the generic serif family
+// instead of the sans-serif one.
+const char* const serifFonts[] = {
+    "Book Antiqua", "Palatino Linotype",    "Bookman Old Style", "Century", "Century Schoolbook",
+    "Constantia",   "Baskerville Old Face", "Goudy Old Style",   "Sylfaen"};
 
 QString escaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -90,7 +102,32 @@ QString configuration(const QString& privateFonts, const QString& privateCache) 
                               "<string>%1</string></test><edit name=\"family\" mode=\"assign\" "
                               "binding=\"same\"><string>%2</string></edit></match>\n")
                    .arg(escaped(QString::fromUtf8(windows)), QString::fromUtf8(standIn));
-    // Generic families, Chinese after Latin, and sans-serif for a name nothing knows.
+    // A name nothing stands in for falls back to its class's generic family: serif for a known
+    // serif font or a name that says so, sans-serif for the rest. The generic name
+    // must be added before the aliases below: added after them, it is never resolved, and the
+    // match falls to whichever face covers the language best (a Japanese one for Latin text).
+    const QString noGenericFamily = QStringLiteral(
+        "<test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>sans-serif</string></test>"
+        "<test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>serif</string></test>"
+        "<test qual=\"all\" name=\"family\" compare=\"not_eq\"><string>monospace</string></test>");
+    const auto appendGeneric = [&](const QString& tests, const char* generic) {
+        return QStringLiteral("<match target=\"pattern\">%1%2<edit name=\"family\" "
+                              "mode=\"append_last\"><string>%3</string></edit></match>\n")
+            .arg(noGenericFamily, tests, QString::fromLatin1(generic));
+    };
+    const auto familyIs = [](const char* name) {
+        return QStringLiteral("<test name=\"family\"><string>%1</string></test>")
+            .arg(escaped(QString::fromUtf8(name)));
+    };
+    for (const char* name : serifFonts)
+        xml += appendGeneric(familyIs(name), "serif");
+    xml += appendGeneric(
+        QStringLiteral("<test name=\"family\" compare=\"contains\"><string>Serif</string></test>"
+                       "<test qual=\"all\" name=\"family\" compare=\"not_contains\">"
+                       "<string>Sans</string></test>"),
+        "serif");
+    xml += appendGeneric({}, "sans-serif");
+    // Generic families, Chinese after Latin.
     xml += QStringLiteral(
         "<alias><family>serif</family><prefer><family>Liberation Serif</family>"
         "<family>Noto Serif CJK SC</family><family>DejaVu Serif</family></prefer></alias>\n"
@@ -98,12 +135,20 @@ QString configuration(const QString& privateFonts, const QString& privateCache) 
         "<family>Noto Sans CJK SC</family><family>DejaVu Sans</family></prefer></alias>\n"
         "<alias><family>monospace</family><prefer><family>Liberation Mono</family>"
         "<family>Noto Sans Mono CJK SC</family><family>DejaVu Sans Mono</family></prefer>"
-        "</alias>\n"
-        "<match target=\"pattern\"><test qual=\"all\" name=\"family\" compare=\"not_eq\">"
-        "<string>sans-serif</string></test><test qual=\"all\" name=\"family\" "
-        "compare=\"not_eq\"><string>serif</string></test><test qual=\"all\" name=\"family\" "
-        "compare=\"not_eq\"><string>monospace</string></test><edit name=\"family\" "
-        "mode=\"append_last\"><string>sans-serif</string></edit></match>\n"
+        "</alias>\n");
+    // Faces without an italic or a bold (the Chinese and Japanese ones mostly) are slanted and
+    // emboldened, as the system's own configuration does: headings and emphasis keep their look.
+    xml += QStringLiteral(
+        "<match target=\"font\"><test name=\"slant\"><const>roman</const></test>"
+        "<test target=\"pattern\" name=\"slant\" compare=\"not_eq\"><const>roman</const></test>"
+        "<edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix>"
+        "<double>1</double><double>0.2</double><double>0</double><double>1</double></matrix>"
+        "</times></edit><edit name=\"slant\" mode=\"assign\"><const>oblique</const></edit>"
+        "<edit name=\"embeddedbitmap\" mode=\"assign\"><bool>false</bool></edit></match>\n"
+        "<match target=\"font\"><test name=\"weight\" compare=\"less_eq\"><const>medium</const>"
+        "</test><test target=\"pattern\" name=\"weight\" compare=\"more_eq\"><const>bold</const>"
+        "</test><edit name=\"embolden\" mode=\"assign\"><bool>true</bool></edit>"
+        "<edit name=\"weight\" mode=\"assign\"><const>bold</const></edit></match>\n"
         "<config><rescan><int>0</int></rescan></config>\n"
         "</fontconfig>\n");
     return xml;

@@ -95,7 +95,12 @@ std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& err
 }
 
 bool OfficeKit::exportPdf(lok::Document& document, const QString& pdfPath, QString& error) {
-    if (document.saveAs(fileUrl(pdfPath).constData(), "pdf", nullptr))
+    // Comments are the writers' notes, not part of the page: Word prints none, and exported as
+    // note icons they are drawn over the words they belong to.
+    static const char* const pageOnly =
+        R"({"ExportNotes":{"type":"boolean","value":"false"},)"
+        R"("ExportNotesInMargin":{"type":"boolean","value":"false"}})";
+    if (document.saveAs(fileUrl(pdfPath).constData(), "pdf", pageOnly))
         return true;
     error = lastError(*m_office, "the document could not be laid out");
     return false;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,22 @@ QString safeSuffix(const QString& fileName) {
     static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     return plain.match(suffix).hasMatch() ? QStringLiteral(".") + suffix : QString();
+}
+
+// The document's own file name, for the copy: fields that name the document (FILENAME) show it.
+// Only a plain last component is taken, never a folder of it, in a folder the copy has to itself;
+// a name that is no such component, or that a file system or a URL could take otherwise, gives
+// "document" with the extension instead.
+QString copyName(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    const QByteArray encoded = QFile::encodeName(name);
+    const bool plain =
+        !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+        !name.startsWith(QLatin1Char('.')) && encoded.size() <= 200 &&
+        QFile::decodeName(encoded) == name && std::none_of(name.begin(), name.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+        });
+    return plain ? name : QStringLiteral("document") + safeSuffix(fileName);
 }
 
 PrivateCopy refused(automation::HRESULT failure, const char* reason) {
@@ -84,7 +101,7 @@ PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& 
         return refused(word_error::NotWordDocument, "the file is not a Word document");
 
     PrivateCopy copy;
-    copy.path = privateDir + QStringLiteral("/document") + safeSuffix(fileName);
+    copy.path = privateDir + QLatin1Char('/') + copyName(fileName);
     const int target = open(QFile::encodeName(copy.path).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (target < 0)

@@ -4,10 +4,11 @@
 
 #include <QString>
 
-// The document is never opened where it lies: LibreOffice gets a copy in the server's private
-// folder, under a name made by the server, so that the user's folder stays exactly as it was
-// (no lock file, no backup) and no part of an outside name reaches a path or a URL. The server
-// reads the document only through the open file the program handed it.
+// The document is never opened where it lies: LibreOffice gets a copy in a folder of its own in
+// the server's private folder, so that the user's folder stays exactly as it was (no lock file,
+// no backup). The copy keeps the document's file name, which fields that name the document show;
+// no other part of the path the user gave reaches a path or a URL. The server reads the document
+// only through the open file the program handed it.
 namespace office::server {
 
 struct PrivateCopy {
@@ -18,8 +19,9 @@ struct PrivateCopy {
     QString reason;
 };
 
-// Copies the open file `source` to `privateDir`/document.<ext>, the extension being that of
-// `fileName`, lower-cased, when it is short and plain. Fails when the file is no regular file, is
+// Copies the open file `source` to `privateDir` under the last component of `fileName`; when that
+// is no plain file name, under document.<ext>, the extension being that of `fileName`,
+// lower-cased, when it is short and plain. Fails when the file is no regular file, is
 // empty, too large, cannot be read, or is no Word document.
 PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& privateDir);
 

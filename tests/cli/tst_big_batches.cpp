@@ -96,6 +96,26 @@ private slots:
                  (QStringList{"doc1/1.jpg", "doc1/2.jpg", "doc3/1.jpg"}));
     }
 
+    // The reader is told in plain words; what LibreOffice said is kept for the report's detail.
+    void aDamagedDocumentIsToldInPlainWords() {
+        QTemporaryDir out;
+        const QByteArray whole = fixtures::portraitPages(2);
+        const QString truncated = work.filePath("truncated.docx");
+        QVERIFY(fixtures::writeFile(truncated, whole.left(whole.size() / 2)));
+        const ProgramRun run =
+            runConvert({"-s", "small", "-o", out.path(), "--report", "-", truncated});
+        QCOMPARE(run.exitCode, 1);
+        const QList<QJsonObject> lines = reportLines(run.standardOutput);
+        QCOMPARE(lines.size(), 1);
+        const QString plain = QStringLiteral("damaged or not readable as a Word document");
+        QCOMPARE(lines[0]["reason"].toString(), plain);
+        const QString detail = lines[0]["detail"].toString();
+        QVERIFY(!detail.isEmpty());
+        QVERIFY2(run.standardError.contains(": failed: " + plain + "\n"),
+                 qPrintable(run.standardError));
+        QVERIFY(!run.standardError.contains(detail));
+    }
+
     void theReportHasALinePerDocument() {
         QTemporaryDir out;
         const QString broken = work.filePath("broken.docx");
@@ -111,6 +131,7 @@ private slots:
         QCOMPARE(lines[0]["source"].toString(), broken);
         QCOMPARE(lines[0]["status"].toString(), QStringLiteral("failed"));
         QCOMPARE(lines[0]["reason"].toString(), QStringLiteral("not a Word document"));
+        QVERIFY(lines[0]["detail"].isNull());
         QCOMPARE(lines[1]["source"].toString(), corpus[0]);
         QCOMPARE(lines[1]["status"].toString(), QStringLiteral("converted"));
         QCOMPARE(lines[1]["output"].toString(), out.filePath("doc1"));

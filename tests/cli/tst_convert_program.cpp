@@ -73,8 +73,9 @@ private slots:
         QCOMPARE(names, (QStringList{"Wide/1.png", "Wide/2.png", "两页 report/1.png",
                                      "两页 report/2.png"}));
         QCOMPARE(QImage(out.filePath("两页 report/1.png")).size(), QSize(840, 1188));
-        // The orientation at the start of the document sizes every page.
-        QCOMPARE(QImage(out.filePath("Wide/2.png")).size(), QSize(1188, 840));
+        // Each page takes its own orientation: the landscape first page does not size the rest.
+        QCOMPARE(QImage(out.filePath("Wide/1.png")).size(), QSize(1188, 840));
+        QCOMPARE(QImage(out.filePath("Wide/2.png")).size(), QSize(840, 1188));
         QVERIFY2(!run.standardError.contains("failed"), qPrintable(run.standardError));
     }
 

@@ -7,9 +7,11 @@ using namespace automation;
 
 namespace {
 
-const QByteArray& blankPage() {
-    static const QByteArray page = makeTestPdf(QSizeF(210, 297), QRectF());
-    return page;
+// A blank A4 page lying as the page setup says, as Word's pages do.
+const QByteArray& blankPage(int orientation) {
+    static const QByteArray portrait = makeTestPdf(QSizeF(210, 297), QRectF());
+    static const QByteArray landscape = makeTestPdf(QSizeF(297, 210), QRectF());
+    return orientation == 1 ? landscape : portrait;
 }
 
 QString describeValue(const Variant& value) {
@@ -108,8 +110,9 @@ private:
         if (key == QLatin1String("Pages.0"))
             return object(QStringLiteral("Page"), result);
         if (key == QLatin1String("Page.8")) {
-            *result = m_state->script.pageBits ? m_state->script.pageBits(m_state->currentPage)
-                                               : Variant::fromBytes(blankPage());
+            *result = m_state->script.pageBits
+                          ? m_state->script.pageBits(m_state->currentPage)
+                          : Variant::fromBytes(blankPage(m_state->script.orientation));
             return S_OK;
         }
         if (key == QLatin1String("Document.1105") || key == QLatin1String("Application.1105"))

@@ -25,7 +25,7 @@ struct FakeWordScript {
     // Page counts of particular documents, by the path Documents.Open was given.
     QMap<QString, int> pageCountFor;
     int orientation = 0;
-    // The bits of page N; by default a blank A4 page as a PDF.
+    // The bits of page N; by default a blank A4 page as a PDF, in the orientation above.
     std::function<automation::Variant(int)> pageBits;
     // Fail the call of this object and DISPID (e.g. "Pages", 0) when `failOnPage` is reached
     // (0: every time).

@@ -31,9 +31,10 @@ private slots:
         QTest::newRow("not Word") << exception << int(word_error::NotWordDocument) << 0 << true
                                   << "not a Word document"
                                   << "不是Word文档";
+        // LibreOffice's words stay in the detail, out of what the reader sees.
         QTest::newRow("damaged") << exception << int(word_error::Damaged) << 0 << true
-                                 << "damaged: General input/output error"
-                                 << "文件已损坏：General input/output error";
+                                 << "damaged or not readable as a Word document"
+                                 << "文件已损坏或无法作为Word文档读取";
         QTest::newRow("password") << exception << int(word_error::PasswordProtected) << 0 << true
                                   << "password-protected"
                                   << "文件受密码保护";
@@ -51,8 +52,8 @@ private slots:
                                << "Word服务器意外停止";
         // Without a code of the server's: Open failing means LibreOffice could not read it.
         QTest::newRow("open, no code")
-            << exception << 0 << 0 << true << "damaged: General input/output error"
-            << "文件已损坏：General input/output error";
+            << exception << 0 << 0 << true << "damaged or not readable as a Word document"
+            << "文件已损坏或无法作为Word文档读取";
         QTest::newRow("later call, no code")
             << exception << 0 << 0 << false << "failed: General input/output error"
             << "转换失败：General input/output error";
@@ -68,6 +69,8 @@ private slots:
                                     detail);
         const FailureReason reason = failureFromAutomationError(error, opening);
         QVERIFY(reason.isFailure());
+        if (reason.kind == FailureKind::Damaged)
+            QCOMPARE(reason.detail, QStringLiteral("General input/output error"));
         QCOMPARE(reason.english(), english);
         QCOMPARE(reason.chinese(), chinese);
     }

@@ -262,6 +262,45 @@ private slots:
         QCOMPARE(QImage(out.filePath("1.bmp")).size(), size);
     }
 
+    // Word reports the orientation at the start of the document; each page still lies as it
+    // is, and its picture takes the fixed size turned to match. A page that cannot be read, or
+    // a square one, keeps the document's orientation.
+    void eachPageTakesItsOwnOrientation_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("pages"); // per page: L landscape, P portrait, S square, X no PDF
+        QTest::addColumn<QList<QSize>>("sizes");
+        const QSize tall(840, 1188);
+        const QSize wide(1188, 840);
+        QTest::newRow("landscape first") << 1 << "LPPL" << QList<QSize>{wide, tall, tall, wide};
+        QTest::newRow("portrait first") << 0 << "PLP" << QList<QSize>{tall, wide, tall};
+        QTest::newRow("unreadable, square") << 1 << "PXS" << QList<QSize>{tall, wide, wide};
+    }
+    void eachPageTakesItsOwnOrientation() {
+        QFETCH(int, orientation);
+        QFETCH(QString, pages);
+        QFETCH(QList<QSize>, sizes);
+        const QMap<QChar, QByteArray> bits{
+            {'L', makeTestPdf(QSizeF(297, 210), QRectF(0, 0, 0.5, 0.5))},
+            {'P', makeTestPdf(QSizeF(210, 297), QRectF(0, 0, 0.5, 0.5))},
+            {'S', makeTestPdf(QSizeF(200, 200), QRectF(0, 0, 0.5, 0.5))},
+            {'X', QByteArray("%PDF-1.4 garbage")}};
+        word->script.orientation = orientation;
+        word->script.pageCount = static_cast<int>(pages.size());
+        word->script.pageBits = [&](int page) { return Variant::fromBytes(bits[pages[page - 1]]); };
+        CWordSession session(notifier);
+        session.ConvertDocument("/docs/a.docx", prefix(), ".png", 3);
+        for (int page = 1; page <= pages.size(); ++page) {
+            const QImage picture(out.filePath(QStringLiteral("%1.png").arg(page)));
+            QCOMPARE(picture.size(), sizes[page - 1]);
+            if (pages[page - 1] == 'X')
+                continue;
+            // The page's black top-left quarter fills the picture's, undistorted.
+            const QSize quarter = picture.size() / 2;
+            QVERIFY(qGray(picture.pixel(quarter.width() - 10, quarter.height() - 10)) < 30);
+            QVERIFY(qGray(picture.pixel(quarter.width() + 10, quarter.height() + 10)) > 225);
+        }
+    }
+
     void pageNumbersAreNotPadded() {
         word->script.pageCount = 12;
         CWordSession session(notifier);

@@ -65,6 +65,8 @@ QByteArray docx(const QString& bodyXml, const QString& relationshipsXml,
         R"(<Default Extension="xml" ContentType="application/xml"/>)"
         R"(<Default Extension="png" ContentType="image/png"/>)"
         R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+        R"(<Override PartName="/word/comments.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"/>)"
+        R"(<Override PartName="/word/fontTable.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"/>)"
         R"(</Types>)";
     const QByteArray packageRelationships =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -147,12 +149,56 @@ QByteArray field(const QString& instruction, const QString& cached) {
     return docx(body + portraitSection);
 }
 
-QByteArray textInFont(const QString& font, const QString& text) {
+QByteArray commentedWords(const QString& before, const QString& commented, const QString& after) {
+    const auto run = [](const QString& text) {
+        return QStringLiteral(R"(<w:r><w:t xml:space="preserve">%1</w:t></w:r>)")
+            .arg(text.toHtmlEscaped());
+    };
+    const QString body = QStringLiteral("<w:p>") + run(before) +
+                         QStringLiteral(R"(<w:commentRangeStart w:id="0"/>)") + run(commented) +
+                         QStringLiteral(R"(<w:commentRangeEnd w:id="0"/><w:r>)"
+                                        R"(<w:commentReference w:id="0"/></w:r>)") +
+                         run(after) + QStringLiteral("</w:p>") + portraitSection;
+    const QByteArray comments =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:comments %1><w:comment w:id="0" w:author="Reviewer" w:initials="R">)"
+                       R"(<w:p><w:r><w:t>A remark about these words</w:t></w:r></w:p>)"
+                       R"(</w:comment></w:comments>)")
+            .arg(wordNamespaces)
+            .toUtf8();
+    const QString relationship = QStringLiteral(
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/comments" Target="comments.xml"/>)");
+    return docx(body, relationship, {{QStringLiteral("word/comments.xml"), comments}});
+}
+
+QByteArray textInFont(const QString& font, const QString& text, bool bold) {
     const QString body =
         QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1" w:eastAsia="%1" )"
-                       R"(w:cs="%1"/><w:sz w:val="32"/></w:rPr><w:t>%2</w:t></w:r></w:p>)")
-            .arg(font.toHtmlEscaped(), text.toHtmlEscaped());
+                       R"(w:cs="%1"/>%3<w:sz w:val="32"/></w:rPr><w:t>%2</w:t></w:r></w:p>)")
+            .arg(font.toHtmlEscaped(), text.toHtmlEscaped(),
+                 bold ? QStringLiteral("<w:b/><w:bCs/>") : QString());
     return docx(body + portraitSection);
+}
+
+QByteArray textInDescribedFont(const QString& font, const QString& family, const QString& pitch,
+                               const QString& language, const QString& text) {
+    const QString body =
+        QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1" w:eastAsia="%1" )"
+                       R"(w:cs="%1"/><w:lang w:val="%2" w:eastAsia="%2"/><w:sz w:val="32"/>)"
+                       R"(</w:rPr><w:t>%3</w:t></w:r></w:p>)")
+            .arg(font.toHtmlEscaped(), language, text.toHtmlEscaped());
+    const QByteArray fontTable =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:fonts %1><w:font w:name="%2"><w:family w:val="%3"/>)"
+                       R"(<w:pitch w:val="%4"/></w:font></w:fonts>)")
+            .arg(wordNamespaces, font.toHtmlEscaped(), family, pitch)
+            .toUtf8();
+    const QString relationship = QStringLiteral(
+        R"(<Relationship Id="rId6" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/fontTable" Target="fontTable.xml"/>)");
+    return docx(body + portraitSection, relationship,
+                {{QStringLiteral("word/fontTable.xml"), fontTable}});
 }
 
 QByteArray manyFullPages(int pages) {

@@ -31,8 +31,14 @@ QByteArray embeddedPicture(const QByteArray& png);
 // One page with a field whose instruction is `instruction` (such as INCLUDETEXT "path") and whose
 // last result was `cached`.
 QByteArray field(const QString& instruction, const QString& cached);
-// One page of `text` set in `font`, for Latin and East Asian characters alike.
-QByteArray textInFont(const QString& font, const QString& text);
+// One line of text whose middle words, `commented`, carry a comment.
+QByteArray commentedWords(const QString& before, const QString& commented, const QString& after);
+// One page of `text` set in `font`, for Latin and East Asian characters alike, in bold when asked.
+QByteArray textInFont(const QString& font, const QString& text, bool bold = false);
+// One page of `text` in `language` (such as ru-RU), set in `font`, which the document's font table
+// describes by its Word family (swiss, roman, modern, auto) and pitch (variable, fixed).
+QByteArray textInDescribedFont(const QString& font, const QString& family, const QString& pitch,
+                               const QString& language, const QString& text);
 // Portrait A4 text of `pages` pages, full of text: slow to lay out.
 QByteArray manyFullPages(int pages);
 // A document that wants a password: an encrypted OpenDocument package.

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPdfDocumentRenderOptions>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +118,64 @@ private slots:
                  qPrintable(office_test::pageText(converted.pages[0])));
         QVERIFY(converted.closedAndQuit);
         verifyNextDocumentConverts();
+    }
+
+    // Comments leave no mark on the page: nothing for a PDF reader to draw over the commented
+    // words, which read as they are.
+    void commentsLeaveNoMarkOnThePage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("docx, words in the middle of a line")
+            << "remark.docx"
+            << fixtures::commentedWords("Look closely ", "on it and so this", " stays readable.")
+            << "Look closely on it and so this stays readable.";
+        QTest::newRow("Word 97") << "comment.doc" << shipped("comment.doc")
+                                 << "Text with a comment";
+    }
+    void commentsLeaveNoMarkOnThePage() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const ConvertedDocument converted = convertThroughWord(write(name, bytes));
+        QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
+        const QByteArray page = converted.pages.value(0);
+        QVERIFY2(office_test::pageText(page).contains(text),
+                 qPrintable(office_test::pageText(page)));
+        const auto drawn = [&](QPdfDocumentRenderOptions::RenderFlags flags) {
+            office_test::LoadedPdf loaded(page);
+            QPdfDocumentRenderOptions options;
+            options.setRenderFlags(flags);
+            return loaded.document.render(0, QSize(600, 848), options);
+        };
+        const QImage withAnnotations = drawn(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        QVERIFY(!withAnnotations.isNull());
+        QVERIFY(withAnnotations == drawn(QPdfDocumentRenderOptions::RenderFlag::None));
+    }
+
+    // Fields that name the document show the document's own file name, whatever its letters.
+    void fieldsNameTheDocument_data() {
+        QTest::addColumn<QString>("instruction");
+        QTest::newRow("FILENAME") << "FILENAME";
+        QTest::newRow("FILENAME \\p") << "FILENAME \\p";
+    }
+    void fieldsNameTheDocument() {
+        QFETCH(QString, instruction);
+        const QString name = QStringLiteral("季度 Report (final).DOCX");
+        const ConvertedDocument converted =
+            convertThroughWord(write(name, fixtures::field(instruction, "cached.docx")));
+        QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
+        // A long path wraps: the words matter, not where the line breaks.
+        const QString text = office_test::pageText(converted.pages.value(0)).simplified();
+        if (instruction == QLatin1String("FILENAME"))
+            QCOMPARE(text, QStringLiteral("Before the field. ") + name);
+        QVERIFY2(text.endsWith(QLatin1Char('/') + name) || text.endsWith(QLatin1Char(' ') + name),
+                 qPrintable(text));
+        QEXPECT_FAIL("FILENAME \\p",
+                     "LibreOffice takes the path from the copy it opened, in the private folder",
+                     Continue);
+        QVERIFY2(!text.contains(QStringLiteral("tessaly-office-")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("cached.docx")));
     }
 
     void refusalsCarryTheirReason_data() {

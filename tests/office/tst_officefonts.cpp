@@ -45,8 +45,9 @@ private slots:
         QTest::newRow("Microsoft YaHei") << "Microsoft YaHei" << chinese << "NotoSansCJKsc";
         QTest::newRow("楷体") << "楷体" << chinese << "UKaiCN";
         QTest::newRow("KaiTi") << "KaiTi" << chinese << "UKaiCN";
-        QTest::newRow("仿宋") << "仿宋" << chinese << "cwTeXFangSong";
-        QTest::newRow("FangSong") << "FangSong" << chinese << "cwTeXFangSong";
+        QTest::newRow("仿宋") << "仿宋" << chinese << "UKaiCN";
+        QTest::newRow("FangSong") << "FangSong" << chinese << "UKaiCN";
+        QTest::newRow("仿宋_GB2312") << "仿宋_GB2312" << chinese << "UKaiCN";
         QTest::newRow("MS Mincho") << "MS Mincho" << japanese << "IPAMincho";
         QTest::newRow("MS Gothic") << "MS Gothic" << japanese << "IPAGothic";
         QTest::newRow("Tahoma") << "Tahoma" << latin << "WineTahoma";
@@ -62,6 +63,8 @@ private slots:
         QTest::newRow("Garamond") << "Garamond" << latin << "EBGaramond";
         QTest::newRow("Verdana") << "Verdana" << latin << "DejaVuSans";
         QTest::newRow("Georgia") << "Georgia" << latin << "DejaVuSerif";
+        QTest::newRow("Lucida Console") << "Lucida Console" << latin << "LiberationMono";
+        QTest::newRow("Consolas") << "Consolas" << latin << "LiberationMono";
     }
 
     void windowsFontsGetTheirStandIns() {
@@ -77,6 +80,129 @@ private slots:
         for (const QString& used : fonts)
             found = found || used.startsWith(face);
         QVERIFY2(found, qPrintable(fonts.join(QStringLiteral(", "))));
+    }
+
+    // A font the machine lacks and the map does not name falls back by its class, as the
+    // document's font table describes it, and Chinese text to the Noto CJK faces.
+    void unnamedFontsFallBackByClass_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("pitch");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("face");
+        const QString latin = QStringLiteral("Quick brown fox");
+        QTest::newRow("sans, Cyrillic")
+            << "PragmaticaWINCTT"
+            << "swiss"
+            << "variable"
+            << "ru-RU" << QStringLiteral("Съешь же ещё этих мягких булок") << "LiberationSans";
+        QTest::newRow("sans, Latin") << "Frutiger Next Pro"
+                                     << "swiss"
+                                     << "variable"
+                                     << "en-US" << latin << "LiberationSans";
+        QTest::newRow("serif") << "Book Antiqua"
+                               << "roman"
+                               << "variable"
+                               << "en-US" << latin << "LiberationSerif";
+        QTest::newRow("monospace") << "Lucida Console"
+                                   << "modern"
+                                   << "fixed"
+                                   << "en-US" << latin << "LiberationMono";
+        QTest::newRow("Chinese") << "方正小标宋简体"
+                                 << "auto"
+                                 << "variable"
+                                 << "zh-CN" << QStringLiteral("中文字体替换测试")
+                                 << "NotoSansCJKsc";
+    }
+    void unnamedFontsFallBackByClass() {
+        QFETCH(QString, font);
+        QFETCH(QString, family);
+        QFETCH(QString, pitch);
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, face);
+        const QString path = m_documents.filePath(QStringLiteral("class.docx"));
+        QVERIFY(fixtures::writeFile(
+            path, fixtures::textInDescribedFont(font, family, pitch, language, text)));
+        const ConvertedDocument converted = convertThroughWord(path);
+        QCOMPARE(converted.failure, S_OK);
+        const QStringList fonts = office_test::pageFonts(converted.pages.value(0));
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY2(fonts[0].startsWith(face), qPrintable(fonts.join(QStringLiteral(", "))));
+    }
+
+    // Simplified characters that Traditional Chinese faces lack come from the same face as the
+    // rest of the line.
+    void fangSongCoversSimplifiedChinese() {
+        const QString path = m_documents.filePath(QStringLiteral("fangsong.docx"));
+        QVERIFY(fixtures::writeFile(
+            path,
+            fixtures::textInFont(QStringLiteral("仿宋_GB2312"),
+                                 QStringLiteral("中华人民共和国成立于一九四九年，岁月如歌"))));
+        const ConvertedDocument converted = convertThroughWord(path);
+        QCOMPARE(converted.failure, S_OK);
+        const QStringList fonts = office_test::pageFonts(converted.pages.value(0));
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY2(fonts[0].startsWith(QStringLiteral("UKaiCN")), qPrintable(fonts[0]));
+    }
+
+    // A stand-in with a bold face of its own uses it for bold text.
+    void boldTakesTheStandInsOwnBold_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Calibri") << "Calibri"
+                                 << "Carlito-Bold";
+        QTest::newRow("Arial") << "Arial"
+                               << "LiberationSans-Bold";
+        QTest::newRow("宋体") << "宋体"
+                              << "NotoSerifCJKsc-Bold";
+    }
+    void boldTakesTheStandInsOwnBold() {
+        QFETCH(QString, font);
+        QFETCH(QString, face);
+        const QString path = m_documents.filePath(QStringLiteral("bold.docx"));
+        QVERIFY(fixtures::writeFile(path,
+                                    fixtures::textInFont(font, QStringLiteral("Bold 加粗"), true)));
+        const ConvertedDocument converted = convertThroughWord(path);
+        QCOMPARE(converted.failure, S_OK);
+        const QStringList fonts = office_test::pageFonts(converted.pages.value(0));
+        QVERIFY2(fonts.contains(face), qPrintable(fonts.join(QStringLiteral(", "))));
+    }
+
+    // A face without a bold of its own is emboldened for bold text: the same words in bold
+    // carry clearly more ink.
+    void boldIsSynthesisedWhereTheFaceHasNone_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        const QString chinese = QStringLiteral("标题加粗显示测试");
+        QTest::newRow("楷体") << "楷体" << chinese;
+        QTest::newRow("仿宋") << "仿宋" << chinese;
+        QTest::newRow("MS Mincho") << "MS Mincho" << QStringLiteral("日本語の見出し");
+        QTest::newRow("Garamond") << "Garamond" << QStringLiteral("Headings");
+    }
+    void boldIsSynthesisedWhereTheFaceHasNone() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const auto ink = [&](bool bold) {
+            const QString path = m_documents.filePath(bold ? QStringLiteral("bold.docx")
+                                                           : QStringLiteral("regular.docx"));
+            if (!fixtures::writeFile(path, fixtures::textInFont(font, text, bold)))
+                return -1;
+            const ConvertedDocument converted = convertThroughWord(path);
+            office_test::LoadedPdf loaded(converted.pages.value(0));
+            const QImage page = loaded.document.render(0, QSize(1200, 1697));
+            int dark = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    dark += qAlpha(page.pixel(x, y)) > 128;
+            return dark;
+        };
+        const int regular = ink(false);
+        const int bold = ink(true);
+        QVERIFY(regular > 0);
+        QVERIFY2(bold > regular * 5 / 4,
+                 qPrintable(QStringLiteral("%1 against %2").arg(bold).arg(regular)));
     }
 };
 
