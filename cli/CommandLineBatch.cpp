@@ -85,13 +85,15 @@ private:
 
 int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& stop) {
     // LibreOffice starts while the documents are listed and sorted.
+    const ContainerLimits machine = readContainerLimits();
+    const JobsLimit memoryHolds = serversMemoryAllows(machine);
     const int jobs =
-        std::min(options.jobs > 0 ? options.jobs : defaultJobs(), serversMemoryAllows());
+        std::min(options.jobs > 0 ? options.jobs : defaultJobs(machine).count, memoryHolds.count);
     if (options.jobs > jobs)
         std::fprintf(stderr,
-                     "tessaly-convert: --jobs %d lowered to %d: the available memory holds %d "
+                     "tessaly-convert: --jobs %d lowered to %d: %s holds %d "
                      "office servers of up to %llu GiB each.\n",
-                     options.jobs, jobs, jobs,
+                     options.jobs, jobs, qPrintable(memoryHolds.source), jobs,
                      static_cast<unsigned long long>(kServerMemoryLimitBytes >> 30));
     automation::WarmUpServers(kWordProgId, jobs);
     const DocumentList list = gatherDocuments(options.sources);

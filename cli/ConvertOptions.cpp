@@ -38,16 +38,23 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                   "large|medium|small", "medium");
     const QCommandLineOption output(
         {"o", "output"}, "Existing folder to write into (the current folder).", "DIR", ".");
+    // A container's own limits count, not the host's: say which one gives the number.
+    const ContainerLimits machine = readContainerLimits();
+    const JobsLimit memoryHolds = serversMemoryAllows(machine);
+    const JobsLimit byDefault = defaultJobs(machine);
     const QCommandLineOption jobs(
         {"j", "jobs"},
         QStringLiteral("Documents converted at once, each by an office server of its own, 1 to "
                        "%1. Each server may use up to %2 GiB, so there are never more servers "
-                       "than the available memory holds (here: %3); by default as many as the "
-                       "processors and the memory allow, or TESSALY_JOBS (here: %4).")
+                       "than the available memory holds (here: %3, from %4); by default as many "
+                       "as the processors and the memory allow, or TESSALY_JOBS (here: %5, from "
+                       "%6).")
             .arg(kMostJobs)
             .arg(kServerMemoryLimitBytes >> 30)
-            .arg(serversMemoryAllows())
-            .arg(defaultJobs()),
+            .arg(memoryHolds.count)
+            .arg(memoryHolds.source)
+            .arg(byDefault.count)
+            .arg(byDefault.source),
         "N");
     const QCommandLineOption recursive(
         {"r", "recursive"},

@@ -2,6 +2,7 @@
 // scripts.
 #include "CommandLineBatch.h"
 #include "ConvertOptions.h"
+#include "InitReaper.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
 #include "OfficeServer.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         break;
     }
 
+    reapOrphansWhenInit();
     office::OfficeServerOptions serverOptions;
     serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
     office::registerOfficeServer(serverOptions);

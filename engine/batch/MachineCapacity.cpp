@@ -1,48 +1,37 @@
 #include "MachineCapacity.h"
 
-#include <QFile>
-#include <QRegularExpression>
-
 #include <algorithm>
-#include <sched.h>
-#include <thread>
-
-namespace {
-
-// MemAvailable from /proc/meminfo, in bytes; 0 when it cannot be read.
-std::uint64_t availableMemory() {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly))
-        return 0;
-    static const QRegularExpression line(QStringLiteral("^MemAvailable:\\s+(\\d+) kB"),
-                                         QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(meminfo.readAll()));
-    return match.hasMatch() ? match.captured(1).toULongLong() * 1024 : 0;
-}
-
-} // namespace
 
 int availableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return readContainerLimits().processors;
+}
+
+JobsLimit serversMemoryAllows(const ContainerLimits& limits) {
+    const QString source = limitSourceText(limits.memoryFrom);
+    if (limits.memoryBytes == 0)
+        return {1, source};
+    return {static_cast<int>(
+                std::clamp<std::uint64_t>(limits.memoryBytes / kServerMemoryLimitBytes, 1, 64)),
+            source};
 }
 
 int serversMemoryAllows() {
-    const std::uint64_t memory = availableMemory();
-    if (memory == 0)
-        return 1;
-    return static_cast<int>(std::clamp<std::uint64_t>(memory / kServerMemoryLimitBytes, 1, 64));
+    return serversMemoryAllows(readContainerLimits()).count;
 }
 
-int defaultJobs() {
+JobsLimit defaultJobs(const ContainerLimits& limits) {
+    const JobsLimit memory = serversMemoryAllows(limits);
     bool isNumber = false;
     const int asked = qEnvironmentVariableIntValue("TESSALY_JOBS", &isNumber);
     if (isNumber && asked >= 1)
-        return std::min(asked, serversMemoryAllows());
-    return std::min(availableProcessors(), serversMemoryAllows());
+        return asked <= memory.count ? JobsLimit{asked, QStringLiteral("TESSALY_JOBS")} : memory;
+    if (limits.processors < memory.count)
+        return {limits.processors, limitSourceText(limits.processorsFrom)};
+    return memory;
+}
+
+int defaultJobs() {
+    return defaultJobs(readContainerLimits()).count;
 }
 
 int defaultDrawingThreads() {

@@ -1,22 +1,35 @@
 #pragma once
 
+#include "ContainerLimits.h"
+
+#include <QString>
+
 #include <cstdint>
 
-// How much of the machine a batch may take.
+// How much of the machine a batch may take: of a container, its own limits, not the host's.
 
 // The address space each office server may use: far above a real document's needs, low enough
 // that a hostile one cannot make the machine swap.
 inline constexpr std::uint64_t kServerMemoryLimitBytes = std::uint64_t{4} << 30;
 
-// The processors this process may run on.
+// A number of office servers and, for telling the user, where it comes from.
+struct JobsLimit {
+    int count = 1;
+    QString source; // "the available memory", "the cgroup's memory limit", "TESSALY_JOBS", …
+};
+
+// The processors this process may run on, within its cgroup's CPU quota.
 int availableProcessors();
 
-// How many office servers the memory available now holds at their limit; at least one.
+// How many office servers the memory available now (within the cgroup's limit) holds at their
+// limit; at least one.
 int serversMemoryAllows();
+JobsLimit serversMemoryAllows(const ContainerLimits& limits);
 
 // Office servers for a batch when nobody says: TESSALY_JOBS when it is set to a number, else as
 // many as the processors and the memory allow.
 int defaultJobs();
+JobsLimit defaultJobs(const ContainerLimits& limits);
 
 // Threads that draw and write pages beside the office servers.
 int defaultDrawingThreads();

@@ -113,9 +113,14 @@ void finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& o
     const FileDescriptor directory(openFolderWithoutFollowing(AT_FDCWD, path.constData(), link));
     if (!directory.isOpen())
         return;
-    DIR* listing = ::fdopendir(::dup(directory.get()));
-    if (listing == nullptr)
+    // Close-on-exec like every descriptor here: other threads start office servers meanwhile.
+    const int listed = ::fcntl(directory.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (listing == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
         return;
+    }
     static const QRegularExpression pageName(QStringLiteral("^([1-9][0-9]{0,9})\\.(.+)$"));
     QList<QByteArray> stale;
     while (const dirent* entry = ::readdir(listing)) {

@@ -1,5 +1,6 @@
 #include "OfficeServer.h"
 
+#include "ServerKeeper.h"
 #include "ServerObjectProxy.h"
 #include "ServerProcess.h"
 #include "SystemCalls.h"
@@ -7,31 +8,13 @@
 #include <automation/ErrorInfo.h>
 #include <automation/ProgIdRegistry.h>
 
-#include <algorithm>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 namespace office {
 
 using namespace automation;
 
 namespace {
-
-// Every server of every thread, so that one call can end them all, and the servers waiting
-// for a thread.
-struct ServerDirectory {
-    std::mutex mutex;
-    std::vector<std::weak_ptr<ServerProcess>> servers;
-    std::vector<std::shared_ptr<ServerProcess>> waiting;
-    int keepWaiting = 0;
-    bool stopping = false;
-};
-
-ServerDirectory& directory() {
-    static ServerDirectory instance;
-    return instance;
-}
 
 // The calling thread's server. A thread that ends takes its server with it.
 struct ThreadServer {
@@ -57,135 +40,83 @@ HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     return CO_E_SERVER_EXEC_FAILURE;
 }
 
-// Starts a server and lists it, unless the program is shutting down; the caller holds the
-// directory's lock. Null, with `error` set, when none could be started.
-std::shared_ptr<ServerProcess>
-startListedLocked(ServerDirectory& d, const OfficeServerOptions& options, QString& error) {
-    if (d.stopping) {
-        error = QStringLiteral("the program is ending");
-        return nullptr;
-    }
-    std::shared_ptr<ServerProcess> server = ServerProcess::start(options, error);
-    if (!server)
-        return nullptr;
-    std::erase_if(d.servers, [](const auto& listed) { return listed.expired(); });
-    d.servers.push_back(server);
-    return server;
-}
-
-std::shared_ptr<ServerProcess> startListedServer(const OfficeServerOptions& options,
-                                                 QString& error) {
-    ServerDirectory& d = directory();
-    std::lock_guard lock(d.mutex);
-    return startListedLocked(d, options, error);
-}
-
-bool usable(const ServerProcess& server, const OfficeServerOptions& options) {
-    return server.isRunning() && !server.isSpoiled() &&
-           server.applicationsCreated() < options.documentsPerServer;
-}
-
-// A server that waits for a thread, if one is still usable.
-std::shared_ptr<ServerProcess> takeWaitingServer(const OfficeServerOptions& options) {
-    ServerDirectory& d = directory();
-    std::lock_guard lock(d.mutex);
-    while (!d.waiting.empty()) {
-        std::shared_ptr<ServerProcess> server = std::move(d.waiting.back());
-        d.waiting.pop_back();
-        if (usable(*server, options))
-            return server;
-        server->terminate();
-    }
-    return nullptr;
-}
-
-void warmUp(const OfficeServerOptions& options, int count) {
-    ServerDirectory& d = directory();
-    std::lock_guard lock(d.mutex);
-    if (d.stopping)
-        return;
-    d.keepWaiting = count;
-    std::erase_if(d.waiting, [](const auto& server) { return !server->isRunning(); });
-    while (static_cast<int>(d.waiting.size()) < count) {
-        QString error;
-        std::shared_ptr<ServerProcess> server = startListedLocked(d, options, error);
-        if (!server)
-            return; // the first document will say why
-        d.waiting.push_back(std::move(server));
-    }
-}
-
 void releaseThread(const OfficeServerOptions& options) {
     std::shared_ptr<ServerProcess> server = std::move(t_server.server);
     t_server.server.reset();
-    if (!server)
-        return;
-    if (usable(*server, options)) {
-        ServerDirectory& d = directory();
-        std::lock_guard lock(d.mutex);
-        if (!d.stopping && static_cast<int>(d.waiting.size()) < d.keepWaiting) {
-            d.waiting.push_back(std::move(server));
-            return;
-        }
-    }
-    server->terminate();
+    ServerKeeper::instance().takeBack(std::move(server), options);
 }
 
-HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& object) {
-    std::shared_ptr<ServerProcess>& server = t_server.server;
-    if (server && !usable(*server, options))
-        t_server.end();
-    if (!server)
-        server = takeWaitingServer(options);
-    if (!server) {
-        QString error;
-        server = startListedServer(options, error);
-        if (!server)
-            return cannotStart(CO_E_SERVER_EXEC_FAILURE, error);
-    }
-
-    // The first request also waits for LibreOffice to start: a server that cannot start it
-    // answers with the reason.
+// Asks LibreOffice in `server` for a new Application: the first request also waits for it to
+// start, and a server that cannot start it answers with the reason. S_OK, or the reason's code
+// with the reason left for the caller of CreateObject.
+HRESULT requestApplication(ServerProcess& server, const OfficeServerOptions& options,
+                           std::int32_t& objectId) {
     wire::Request request;
     request.kind = wire::RequestKind::CreateApplication;
     wire::Reply reply;
-    const HRESULT hr = server->call(request, reply, options.startTimeout);
-    if (FAILED(hr) || FAILED(reply.hr) || reply.objectId == 0) {
-        const int ended = server->endSignal();
-        t_server.end();
-        if (hr == RPC_E_TIMEOUT) {
-            const int seconds = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::seconds>(options.startTimeout).count());
-            return cannotStart(RPC_E_TIMEOUT,
-                               QStringLiteral("LibreOffice did not start within %1 s").arg(seconds),
-                               seconds);
+    const HRESULT hr = server.call(request, reply, options.startTimeout);
+    if (SUCCEEDED(hr) && SUCCEEDED(reply.hr) && reply.objectId != 0) {
+        objectId = reply.objectId;
+        return S_OK;
+    }
+    if (hr == RPC_E_TIMEOUT) {
+        const int seconds = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::seconds>(options.startTimeout).count());
+        cannotStart(RPC_E_TIMEOUT,
+                    QStringLiteral("LibreOffice did not start within %1 s").arg(seconds), seconds);
+        return RPC_E_TIMEOUT;
+    }
+    if (FAILED(hr)) {
+        const int ended = server.endSignal();
+        cannotStart(RPC_E_DISCONNECTED,
+                    ended != 0
+                        ? QStringLiteral("the office server stopped (%1)").arg(signalName(ended))
+                        : QStringLiteral("the office server stopped"),
+                    ended);
+        return RPC_E_DISCONNECTED;
+    }
+    cannotStart(CO_E_SERVER_EXEC_FAILURE,
+                reply.description.isEmpty()
+                    ? QStringLiteral("the office server could not start LibreOffice")
+                    : reply.description);
+    return CO_E_SERVER_EXEC_FAILURE;
+}
+
+HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& object) {
+    ServerKeeper& keeper = ServerKeeper::instance();
+    std::shared_ptr<ServerProcess>& server = t_server.server;
+    std::int32_t objectId = 0;
+    // A server that waited may end between the check and the request (killed from outside,
+    // out of memory): it is replaced once, and the document does not pay for it. A server
+    // started for this document that fails says why.
+    for (bool retried = false;; retried = true) {
+        if (server && !keeper.usable(*server, options))
+            t_server.end();
+        bool started = false;
+        if (!server) {
+            QString error;
+            server = keeper.lend(options, error, started);
+            if (!server)
+                return cannotStart(CO_E_SERVER_EXEC_FAILURE, error);
         }
-        if (FAILED(hr))
-            return cannotStart(
-                RPC_E_DISCONNECTED,
-                ended != 0 ? QStringLiteral("the office server stopped (%1)").arg(signalName(ended))
-                           : QStringLiteral("the office server stopped"),
-                ended);
-        return cannotStart(CO_E_SERVER_EXEC_FAILURE,
-                           reply.description.isEmpty()
-                               ? QStringLiteral("the office server could not start LibreOffice")
-                               : reply.description);
+        const HRESULT scode = requestApplication(*server, options, objectId);
+        if (SUCCEEDED(scode))
+            break;
+        t_server.end();
+        if (scode != RPC_E_DISCONNECTED || started || retried)
+            return CO_E_SERVER_EXEC_FAILURE;
     }
     server->countApplication();
-    object = DispatchPtr(new ServerObjectProxy(server, reply.objectId));
+    object = DispatchPtr(new ServerObjectProxy(server, objectId));
     return S_OK;
 }
 
 } // namespace
 
 void registerOfficeServer(OfficeServerOptions options) {
-    {
-        ServerDirectory& d = directory();
-        std::lock_guard lock(d.mutex);
-        d.stopping = false;
-    }
+    ServerKeeper::instance().allow();
     ServerLifetime lifetime;
-    lifetime.warmUp = [options](int count) { warmUp(options, count); };
+    lifetime.warmUp = [options](int count) { ServerKeeper::instance().warmUp(options, count); };
     lifetime.releaseThread = [options] { releaseThread(options); };
     lifetime.endAll = shutdownAllOfficeServers;
     RegisterProgId(
@@ -199,20 +130,11 @@ void endThreadOfficeServer() {
 }
 
 void shutdownAllOfficeServers() {
-    std::vector<std::shared_ptr<ServerProcess>> running;
-    {
-        ServerDirectory& d = directory();
-        std::lock_guard lock(d.mutex);
-        d.stopping = true;
-        for (const auto& listed : d.servers)
-            if (auto server = listed.lock())
-                running.push_back(std::move(server));
-        d.servers.clear();
-        d.waiting.clear();
-        d.keepWaiting = 0;
-    }
-    for (const auto& server : running)
-        server->terminate();
+    ServerKeeper::instance().endAll();
+}
+
+void reapChildProcess(pid_t pid) {
+    ServerKeeper::instance().reapChild(pid);
 }
 
 long threadOfficeServerPid() {

@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdint>
 
+#include <sys/types.h>
+
 // The program's side of tessaly-office, the "Word.Application" automation server over
-// LibreOffice. Each thread that creates "Word.Application" objects gets a server process of its
-// own, kept warm from one document to the next; every document still gets its own Application,
-// Open, Close and Quit.
+// LibreOffice. Each thread that creates "Word.Application" objects is lent a server process of
+// its own, kept warm from one document to the next; every document still gets its own
+// Application, Open, Close and Quit. One owner (ServerKeeper) starts, checks, lends, rotates and
+// ends every server, whichever thread asks: a server's life is never tied to a thread's.
 namespace office {
 
 struct OfficeServerOptions {
@@ -62,6 +65,11 @@ void endThreadOfficeServer();
 // at once, the processes are killed and no new server starts until registerOfficeServer is
 // called again. For ending the program in the middle of a batch.
 void shutdownAllOfficeServers();
+
+// For a program that reaps orphaned processes (PID 1 of a container): reaps the ended child
+// `pid`, or, when it is an office server, lets the server's owner collect it so that how it
+// ended still reaches the document that was using it.
+void reapChildProcess(pid_t pid);
 
 // The process id of the calling thread's server, or 0: lets tests kill it.
 long threadOfficeServerPid();

@@ -199,20 +199,9 @@ void ServerProcess::reapLocked() {
 
 void ServerProcess::collectEndedServer() {
     std::lock_guard lock(m_pidMutex);
-    if (m_pid <= 0)
-        return;
     // A server that closed its end is on its way out; a few hundred milliseconds is plenty.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        int status = 0;
-        const pid_t ended = waitpid(m_pid, &status, WNOHANG);
-        if (ended == m_pid) {
-            m_endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            // Whatever it started goes with it.
-            kill(-m_pid, SIGKILL);
-            m_pid = 0;
-            return;
-        }
-        if (ended < 0 && errno != EINTR)
+        if (collectIfEndedLocked())
             return;
         usleep(10 * 1000);
     }
@@ -231,9 +220,27 @@ void ServerProcess::terminate() {
         shutdown(m_channel, SHUT_RDWR);
 }
 
-bool ServerProcess::isRunning() const {
+bool ServerProcess::collectIfEndedLocked() {
+    if (m_pid <= 0)
+        return true;
+    int status = 0;
+    const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+    if (ended == 0 || (ended < 0 && errno == EINTR))
+        return false;
+    if (ended == m_pid) {
+        m_endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        // Whatever it started goes with it; the group's number stays taken while it has members.
+        kill(-m_pid, SIGKILL);
+    }
+    // Otherwise someone else reaped it: its number may already be another process's, so it
+    // gets no signal.
+    m_pid = 0;
+    return true;
+}
+
+bool ServerProcess::isRunning() {
     std::lock_guard lock(m_pidMutex);
-    return m_pid > 0;
+    return !collectIfEndedLocked();
 }
 
 pid_t ServerProcess::pid() const {

@@ -38,7 +38,9 @@ public:
     // Kills the server with everything it started, reaps it and removes its private folder.
     // Idempotent and thread-safe.
     void terminate();
-    bool isRunning() const;
+    // Whether the process still runs, asked of the kernel: a server that ended by itself is
+    // collected here, and how it ended is kept.
+    bool isRunning();
     pid_t pid() const;
     // The signal that ended the server by itself (a crash, or a kill from outside), or 0 when it
     // exited, is still running or was ended by the program.
@@ -53,6 +55,8 @@ public:
 private:
     ServerProcess(const OfficeServerOptions& options, QString workDir);
     void reapLocked();
+    // Collects the server if it has ended; the caller holds m_pidMutex. True when it had.
+    bool collectIfEndedLocked();
     // After the channel closed: gives the server a moment to end by itself, so that the signal
     // that ended it is known, then ends it anyway.
     void collectEndedServer();

@@ -5,7 +5,9 @@
 #include "../protocol/WireProtocol.h"
 #include "FileSystemConfinement.h"
 #include "FontConfiguration.h"
+#include "InheritedDescriptors.h"
 #include "OfficeKit.h"
+#include "OrphanReaper.h"
 #include "PrivateProfile.h"
 #include "ProcessConfinement.h"
 #include "WordObjectModel.h"
@@ -161,6 +163,11 @@ int main(int argc, char* argv[]) {
     if (!channelOk || !parentOk || parser.value(workDirOption).isEmpty() || !QDir(workDir).exists())
         return exitUsage;
 
+    // Nothing the program's side happened to leave open may stay with a server that reads
+    // untrusted documents; its channel is all it needs.
+    if (!office::server::closeInheritedDescriptors(channel))
+        return exitUsage;
+
     const bool isolated = office::server::isolateNetwork();
     const bool privateFolder =
         isolated && office::server::privateWorkFolder(QFile::encodeName(workDir).constData());
@@ -170,6 +177,10 @@ int main(int argc, char* argv[]) {
         office::server::lowestCpuPriority();
     if (const qulonglong limit = parser.value(memoryOption).toULongLong(); limit > 0)
         office::server::limitAddressSpace(limit);
+    // From here on the server may have threads: the namespaces are made, and the reaper takes
+    // the priority just set.
+    if (office::server::becomeChildSubreaper())
+        office::server::reapOrphansInBackground();
     if (qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG")) {
         if (!isolated)
             std::fprintf(stderr, "tessaly-office: no network namespace, relying on settings\n");

@@ -7,12 +7,15 @@
 
 #include <OfficeServer.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace automation;
 
@@ -68,6 +71,36 @@ private slots:
     }
 
     void cleanupTestCase() { office::endThreadOfficeServer(); }
+
+    // A descriptor that the program's side left inheritable (an embedding program's, or a
+    // library's) does not reach the server that reads the documents.
+    void serverHoldsNoInheritedDescriptor() {
+        office::endThreadOfficeServer();
+        const int inherited = ::open(QFile::encodeName(secretText()).constData(), O_RDONLY);
+        QVERIFY(inherited >= 0);
+        QVERIFY(!(::fcntl(inherited, F_GETFD) & FD_CLOEXEC));
+        const QString document =
+            write(QStringLiteral("descriptors.docx"), fixtures::portraitPages(2));
+        QStringList held;
+        const ConvertedDocument converted = convertThroughWord(document, [&](int page) {
+            if (page != 1)
+                return;
+            const QString fds = QStringLiteral("/proc/%1/fd").arg(office::threadOfficeServerPid());
+            for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System)) {
+                char target[4096];
+                const ssize_t length =
+                    ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target,
+                               sizeof target);
+                if (length > 0)
+                    held << QFile::decodeName(QByteArray(target, static_cast<int>(length)));
+            }
+        });
+        ::close(inherited);
+        QCOMPARE(converted.failure, S_OK);
+        QVERIFY(!held.isEmpty()); // the server's descriptors could be read
+        QVERIFY2(!held.contains(QFileInfo(secretText()).canonicalFilePath()),
+                 qPrintable(held.join(", ")));
+    }
 
     // The way to see a picture on a page works: a stored red picture is found.
     void storedPictureIsSeen() {

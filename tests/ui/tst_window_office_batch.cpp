@@ -79,6 +79,8 @@ private slots:
 
     void aBatchOfTwoDocuments();
     void endingDuringABatchLeavesNoServerAndNoPartialPicture();
+    void consecutiveBatchesConvertEveryGoodDocument_data();
+    void consecutiveBatchesConvertEveryGoodDocument();
 };
 
 void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
@@ -144,6 +146,69 @@ void WindowOfficeBatchTest::endingDuringABatchLeavesNoServerAndNoPartialPicture(
         QVERIFY2(file.startsWith("long/") && file.endsWith(".jpg"), qPrintable(file));
         QVERIFY2(wholePictureWithText(QDir(out).filePath(file)), qPrintable(file));
     }
+}
+
+void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument_data() {
+    QTest::addColumn<QByteArray>("documentUnderTest");
+    QTest::addColumn<bool>("converts");
+    QTest::addColumn<int>("documentSeconds");
+    QTest::addColumn<int>("documentsPerServer");
+    // Each case makes the batch's office threads start servers of their own during the batch,
+    // which then wait for the next batch after those threads have ended.
+    QTest::newRow("a damaged document")
+        << fixtures::portraitPages(30).left(3000) << false << 180 << 50;
+    QTest::newRow("a server that timed out") << fixtures::manyFullPages(1500) << false << 8 << 50;
+    QTest::newRow("servers that rotated") << fixtures::portraitPages(1) << true << 180 << 3;
+}
+
+// Batch after batch in one window, two documents at a time: a document fails only for its own
+// reasons, never because the server it was lent had died with the batch before.
+void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument() {
+    QFETCH(QByteArray, documentUnderTest);
+    QFETCH(bool, converts);
+    QFETCH(int, documentSeconds);
+    QFETCH(int, documentsPerServer);
+    office::OfficeServerOptions options;
+    options.documentTimeout = std::chrono::seconds(documentSeconds);
+    options.documentsPerServer = documentsPerServer;
+    office::registerOfficeServer(options);
+    qputenv("TESSALY_JOBS", "2");
+
+    QTemporaryDir folder;
+    // The document under test comes second: the first is a good one that a dead server would
+    // be lent to.
+    QStringList documents;
+    for (const char* name : {"one.docx", "under-test.docx", "two.docx", "three.docx"}) {
+        documents << folder.filePath(name);
+        QVERIFY(fixtures::writeFile(documents.last(), fixtures::portraitPages(1)));
+    }
+    QVERIFY(fixtures::writeFile(documents[1], documentUnderTest));
+    const QString out = folder.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    QStringList expected(documents.size(), QStringLiteral("完成"));
+    if (!converts)
+        expected[1] = QStringLiteral("失败");
+
+    CTessalyDlg dialog;
+    listDocuments(dialog, documents);
+    setOutputFolder(dialog, out);
+    chooseSmallPictures(dialog);
+    // Every batch is run before any is judged, so that a failure shows which batches it hit.
+    QStringList faults;
+    for (int batch = 1; batch <= 4; ++batch) {
+        PromptScript script;
+        static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+        QVERIFY(waitForBatchEnd(dialog, kOfficeTimeoutMs));
+        const QStringList got = states(dialog);
+        if (got != expected || !script.shown().isEmpty())
+            faults << QStringLiteral("batch %1: %2 %3")
+                          .arg(batch)
+                          .arg(got.join(QLatin1Char(' ')), script.shownTexts().join(", "));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    dialog.done(QDialog::Rejected);
+    QCOMPARE(officeServerChildren(), QList<long>{});
+    qputenv("TESSALY_JOBS", "1");
 }
 
 QTEST_MAIN(WindowOfficeBatchTest)

@@ -1,0 +1,28 @@
+#include "InitReaper.h"
+
+#include "OfficeServer.h"
+
+#include <chrono>
+#include <thread>
+
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void reapOrphansWhenInit() {
+    if (::getpid() != 1)
+        return;
+    std::thread([] {
+        for (;;) {
+            // Looks without reaping, so that an office server's end is collected by its owner.
+            siginfo_t info{};
+            if (::waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
+                if (errno != EINTR) // no child at the moment
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                continue;
+            }
+            if (info.si_pid > 0)
+                office::reapChildProcess(info.si_pid);
+        }
+    }).detach();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "OfficeServer.h"
+
+#include <QString>
+
+#include <memory>
+
+#include <sys/types.h>
+
+// The one owner of every office server's life: it starts them, keeps the warm ones, checks that
+// a server still runs before lending it, takes servers back, replaces used-up ones and ends them
+// all. Servers are started by a thread of its own that lives as long as the program: a server
+// asks the kernel to end it when the thread that started it ends (PR_SET_PDEATHSIG), and a
+// thread of a batch that started one must not take it down when the batch is over.
+namespace office {
+
+class ServerProcess;
+
+class ServerKeeper {
+public:
+    static ServerKeeper& instance();
+
+    // A running server that can take another document: a waiting one when one is still alive,
+    // else a new one (`started` then set). Null, with `error` set, when none can be started.
+    std::shared_ptr<ServerProcess> lend(const OfficeServerOptions& options, QString& error,
+                                        bool& started);
+    // Whether `server` can take another document: it runs (checked with the kernel, not
+    // remembered), no call failed on it and it has not served its quota.
+    bool usable(ServerProcess& server, const OfficeServerOptions& options);
+    // A thread is done with `server`: it waits for the next thread while fewer than the warm-up
+    // count wait, or ends.
+    void takeBack(std::shared_ptr<ServerProcess> server, const OfficeServerOptions& options);
+    // Keeps `count` servers started and waiting.
+    void warmUp(const OfficeServerOptions& options, int count);
+    // Ends every server at once and starts none until allow() is called.
+    void endAll();
+    void allow();
+
+    // For a program that reaps orphans (PID 1 of a container): reaps the ended child `pid`. An
+    // office server is collected by its owner, which keeps how it ended for the call that was
+    // waiting on it; anything else is simply reaped. The check and the reaping are one step, so
+    // that no server can be started under that number in between.
+    void reapChild(pid_t pid);
+
+    ServerKeeper(const ServerKeeper&) = delete;
+    ServerKeeper& operator=(const ServerKeeper&) = delete;
+
+private:
+    ServerKeeper();
+    struct State;
+    // Never destroyed: its thread may be waiting while the program's statics go.
+    State* m_state;
+};
+
+} // namespace office
