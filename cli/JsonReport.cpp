@@ -1,6 +1,7 @@
 #include "JsonReport.h"
 
 #include "LocalPath.h"
+#include "ProgramVersions.h"
 #include "SystemCalls.h"
 
 #include <QJsonDocument>
@@ -43,6 +44,8 @@ void JsonReport::add(const QString& source, const QString& outputFolder, Status 
     line.insert("pictures", pictures);
     line.insert("seconds", qRound(seconds * 1000) / 1000.0);
     line.insert("reason", reason.isFailure() ? QJsonValue(reason.english()) : QJsonValue());
+    line.insert("tessaly", ProgramVersions::current().tessaly);
+    line.insert("libreoffice", ProgramVersions::current().libreOffice);
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(m_mutex);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);
