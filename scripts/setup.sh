@@ -38,7 +38,7 @@ packages=(
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito
     fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic
     fonts-ipafont-mincho fonts-dejavu-core fonts-open-sans fonts-urw-base35 fonts-ebgaramond
-    fontconfig poppler-utils xvfb xauth
+    fontconfig poppler-utils xvfb xauth help2man
 )
 missing=()
 for p in "${packages[@]}"; do
