@@ -57,6 +57,9 @@ private slots:
         const QString program = top + QStringLiteral("/bin/tessaly-convert");
         QVERIFY(QFileInfo(program).isExecutable());
         QVERIFY(QFileInfo(top + QStringLiteral("/libexec/tessaly/tessaly-office")).isExecutable());
+        QVERIFY(QFileInfo::exists(top + QStringLiteral("/share/man/man1/tessaly-convert.1")));
+        QVERIFY(QFileInfo::exists(
+            top + QStringLiteral("/share/bash-completion/completions/tessaly-convert")));
 
         const QString document = root.filePath("two pages.docx");
         QVERIFY(fixtures::writeFile(document, fixtures::portraitPages(2)));
