@@ -4,6 +4,7 @@
 #include "CompletionRecord.h"
 #include "ConsoleReporter.h"
 #include "DocumentFolder.h"
+#include "ExitStatus.h"
 #include "JsonReport.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
@@ -124,7 +125,8 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         folders << options.outputDir + QLatin1Char('/') + planned[position];
     }
 
-    ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, documents, folders);
+    ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, documents, folders,
+                            options.verbosity);
     QList<bool> skipped(documents.size(), false);
     BatchRequest request;
     QList<int> shown; // the console's index of each document of the request
@@ -170,8 +172,5 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         if (skipped[i])
             outcomes[i].converted = true;
     console.finish(outcomes, skipped, stop);
-    for (const DocumentOutcome& outcome : outcomes)
-        if (!outcome.converted)
-            return 1;
-    return 0;
+    return batchExitStatus(outcomes, skipped);
 }

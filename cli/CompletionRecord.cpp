@@ -1,6 +1,7 @@
 #include "CompletionRecord.h"
 
 #include "LocalPath.h"
+#include "ProgramVersions.h"
 #include "WholeFileWriter.h"
 
 #include <QFile>
@@ -33,6 +34,8 @@ CompletionRecord CompletionRecord::describe(const QString& source, const QString
     record.size = size;
     record.quality = quality;
     record.pages = pages;
+    record.tessalyVersion = ProgramVersions::current().tessaly;
+    record.libreOfficeVersion = ProgramVersions::current().libreOffice;
     return record;
 }
 
@@ -64,6 +67,8 @@ bool readCompletionRecord(const QString& folder, const QString& format, Completi
     record.quality = json.value("quality").toInt(-1);
     record.pages = json.value("pages").toString();
     record.pageCount = json.value("pageCount").toInt();
+    record.tessalyVersion = json.value("tessaly").toString();
+    record.libreOfficeVersion = json.value("libreoffice").toString();
     return true;
 }
 
@@ -79,6 +84,8 @@ bool writeCompletionRecord(const QString& folder, const CompletionRecord& record
     json.insert("quality", record.quality);
     json.insert("pages", record.pages);
     json.insert("pageCount", record.pageCount);
+    json.insert("tessaly", record.tessalyVersion);
+    json.insert("libreoffice", record.libreOfficeVersion);
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
 
     return !writeWholeFile(recordPath(folder, record.format), [&](QIODevice& file) {

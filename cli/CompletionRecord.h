@@ -18,8 +18,12 @@ struct CompletionRecord {
     int quality = -1;
     QString pages; // the --pages asked for, empty for all
     std::int32_t pageCount = 0;
+    // What drew the pictures. Not part of the same conversion: an upgrade alone does not make
+    // every picture of a big batch stale.
+    QString tessalyVersion;
+    QString libreOfficeVersion;
 
-    // The record for converting `source` now with these settings.
+    // The record for converting `source` now with these settings and this program.
     static CompletionRecord describe(const QString& source, const QString& format,
                                      std::int32_t size, int quality, const QString& pages);
 

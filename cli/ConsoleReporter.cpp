@@ -1,10 +1,12 @@
 #include "ConsoleReporter.h"
 
 #include "LocalPath.h"
+#include "ProgressLine.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
-
-constexpr int kBarWidth = 24;
 
 QString fileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -13,16 +15,22 @@ QString fileNameOf(const QString& path) {
 } // namespace
 
 ConsoleReporter::ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents,
-                                 QStringList folders)
-    : m_stream(stream), m_isTerminal(isTerminal), m_documents(std::move(documents)),
-      m_folders(std::move(folders)), m_documentCount(static_cast<int>(m_documents.size())),
-      m_states(m_documentCount) {
+                                 QStringList folders, Verbosity verbosity)
+    : m_stream(stream), m_isTerminal(isTerminal && verbosity != Verbosity::Quiet),
+      m_verbosity(verbosity), m_documents(std::move(documents)), m_folders(std::move(folders)),
+      m_documentCount(static_cast<int>(m_documents.size())), m_states(m_documentCount) {
     m_clock.start();
 }
 
 QString ConsoleReporter::elapsed() const {
-    const qint64 seconds = m_clock.elapsed() / 1000;
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return clockText(m_clock.elapsed() / 1000);
+}
+
+int ConsoleReporter::terminalWidth() const {
+    winsize size{};
+    if (::ioctl(::fileno(m_stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
 }
 
 void ConsoleReporter::writeLine(const QString& text) {
@@ -42,22 +50,19 @@ void ConsoleReporter::clearProgress() {
 void ConsoleReporter::redrawProgress() {
     if (!m_isTerminal)
         return;
-    const int filled = m_documentCount ? kBarWidth * m_done / m_documentCount : kBarWidth;
-    QString line = QStringLiteral("[%1%2] %3/%4")
-                       .arg(QString(filled, QLatin1Char('#')))
-                       .arg(QString(kBarWidth - filled, QLatin1Char('.')))
-                       .arg(m_done)
-                       .arg(m_documentCount);
+    ProgressFigures figures;
+    figures.documentsDone = m_done;
+    figures.documentsSkipped = m_skipped;
+    figures.documents = m_documentCount;
+    figures.pagesWritten = m_pagesWritten;
+    figures.elapsedMs = m_clock.elapsed();
     if (m_current >= 0) {
         const DocumentState& document = m_states[m_current];
-        line += QStringLiteral("  %1 (%2 of %3)")
-                    .arg(printablePath(fileNameOf(m_documents[m_current])))
-                    .arg(m_current + 1)
-                    .arg(m_documentCount);
+        figures.current = printablePath(fileNameOf(m_documents[m_current]));
         if (document.pages > 0)
-            line += QStringLiteral(" page %1/%2").arg(document.page).arg(document.pages);
+            figures.current += QStringLiteral(" page %1/%2").arg(document.page).arg(document.pages);
     }
-    line += QStringLiteral("  ") + elapsed();
+    const QString line = progressLine(figures, terminalWidth());
     // Starting with a return and an erase, the line replaces the one shown before.
     const QByteArray bytes = (QStringLiteral("\r\033[K") + line).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);
@@ -83,12 +88,25 @@ void ConsoleReporter::pageWritten(int index, std::int32_t page, std::int32_t cou
     m_states[index].page = page;
     m_states[index].pages = count;
     m_current = index;
-    redrawProgress();
+    ++m_pagesWritten;
+    if (m_verbosity == Verbosity::Verbose)
+        writeLine(QStringLiteral("[%1/%2] %3: page %4 of %5 written")
+                      .arg(m_done)
+                      .arg(m_documentCount)
+                      .arg(printablePath(m_documents.value(index)))
+                      .arg(page)
+                      .arg(count));
+    else
+        redrawProgress();
 }
 
 void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
     std::lock_guard lock(m_mutex);
     ++m_done;
+    if (outcome.converted && m_verbosity == Verbosity::Quiet) {
+        redrawProgress();
+        return;
+    }
     QString result;
     if (!outcome.converted)
         result = QStringLiteral("failed: ") + outcome.reason.english();
@@ -104,6 +122,9 @@ void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
 void ConsoleReporter::documentSkipped(int index) {
     std::lock_guard lock(m_mutex);
     ++m_done;
+    ++m_skipped;
+    if (m_verbosity == Verbosity::Quiet)
+        return;
     writeDocumentLine(
         index, QStringLiteral("skipped, already converted to %1").arg(m_folders.value(index)));
 }
@@ -121,6 +142,9 @@ void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, const QList
     std::lock_guard lock(m_mutex);
     clearProgress();
     m_isTerminal = false;
+    // Quiet, every failure has had its line already.
+    if (m_verbosity == Verbosity::Quiet)
+        return;
     int converted = 0;
     int skippedCount = 0;
     for (qsizetype i = 0; i < outcomes.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchObserver.h"
+#include "ConvertOptions.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -11,13 +12,15 @@
 #include <mutex>
 
 // Shows a batch on standard error: one line per finished document, saying where its pictures
-// went or why it failed, and on a terminal a progress line below them that is redrawn in place.
-// Engine messages appear on lines of their own. Paths are shown with control characters
-// escaped.
+// went or why it failed, and on a terminal a progress line below them that is redrawn in place,
+// with the rates and the time left. Engine messages appear on lines of their own. Quiet, only
+// failures and messages are shown; verbose, also every page. Paths are shown with control
+// characters escaped.
 class ConsoleReporter : public IBatchObserver {
 public:
     // `folders`: where each document's pictures go, as shown to the user.
-    ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents, QStringList folders);
+    ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents, QStringList folders,
+                    Verbosity verbosity = Verbosity::Normal);
 
     void showMessage(const QString& text, const FailureReason& cause = {}) override;
     void documentStarted(int index) override;
@@ -42,14 +45,18 @@ private:
     void redrawProgress();
     void clearProgress();
     QString elapsed() const;
+    int terminalWidth() const;
 
     std::mutex m_mutex;
     std::FILE* m_stream;
     bool m_isTerminal;
+    const Verbosity m_verbosity;
     const QStringList m_documents;
     const QStringList m_folders;
     const int m_documentCount;
     int m_done = 0;
+    int m_skipped = 0;
+    std::int64_t m_pagesWritten = 0;
     int m_current = -1;
     QList<DocumentState> m_states;
     QElapsedTimer m_clock;

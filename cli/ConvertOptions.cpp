@@ -1,8 +1,9 @@
 #include "ConvertOptions.h"
 
+#include "ExitStatus.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
-#include "ProductInfo.h"
+#include "ProgramVersions.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -69,13 +70,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                            "The paths in --files-from end with NUL, as find "
                                            "-print0 writes them, instead of a new line.");
     const QCommandLineOption skipExisting(
-        "skip-existing", "Skip a document whose pictures an earlier run completed with the same "
-                         "format, size, quality and pages, while the document is unchanged.");
+        "skip-existing",
+        "Skip a document whose pictures an earlier run completed with the same format, size, "
+        "quality and pages, while the document is unchanged. The record of that run names the "
+        "Tessaly and LibreOffice that drew the pictures; a record of other versions still "
+        "counts: to draw the pictures again after an upgrade, leave out --skip-existing.");
     const QCommandLineOption report(
         "report",
         "Write one JSON line per document to FILE ('-': standard output): source, "
         "output, status (converted, failed or skipped), pages, pictures, seconds and "
-        "reason. An existing FILE is added to.",
+        "reason, with the versions of Tessaly and LibreOffice. An existing FILE is added to.",
         "FILE");
     const QCommandLineOption shard(
         "shard",
@@ -93,10 +97,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                      "JPEG quality, 0 to 100 (the encoder's default, "
                                      "75).",
                                      "Q");
+    const QCommandLineOption quiet({"q", "quiet"},
+                                   "Tell only what went wrong: failed documents and errors.");
+    const QCommandLineOption verbose({"v", "verbose"}, "Also tell every page as it is written.");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
-    const QCommandLineOption version("version", "Show the version.");
+    const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
     parser.addOptions({format, size, output, jobs, recursive, filesFrom, nullSeparated,
-                       skipExisting, report, shard, pages, quality, help, version});
+                       skipExisting, report, shard, pages, quality, quiet, verbose, help, version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -106,9 +113,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(help))
-        return {CommandLineAction::ShowHelp, {}, parser.helpText()};
+        return {CommandLineAction::ShowHelp,
+                {},
+                parser.helpText() + QLatin1Char('\n') + exitStatusHelp()};
     if (parser.isSet(version))
-        return {CommandLineAction::ShowVersion, {}, productDisplayName()};
+        return {CommandLineAction::ShowVersion, {}, ProgramVersions::current().text()};
 
     ConvertOptions options;
     options.imageFormat = parser.value(format).toLower();
@@ -163,7 +172,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     options.skipExisting = parser.isSet(skipExisting);
     options.report = parser.value(report);
 
+    if (parser.isSet(quiet) && parser.isSet(verbose))
+        return usageError(QStringLiteral("--quiet and --verbose cannot both be given."));
+    options.verbosity = parser.isSet(quiet)     ? Verbosity::Quiet
+                        : parser.isSet(verbose) ? Verbosity::Verbose
+                                                : Verbosity::Normal;
+
     options.sources.arguments = parser.positionalArguments();
+    if (options.sources.arguments.contains(QStringLiteral("-")))
+        return usageError(QStringLiteral("'-' is not a document: to read the list of documents "
+                                         "from standard input, use --files-from -."));
     options.sources.filesFrom = parser.value(filesFrom);
     options.sources.nullSeparated = parser.isSet(nullSeparated);
     options.sources.recursive = parser.isSet(recursive);

@@ -11,6 +11,9 @@
 #include <functional>
 #include <optional>
 
+// How much the console is told: -q only what went wrong, -v also every page.
+enum class Verbosity { Quiet, Normal, Verbose };
+
 // What the command line asks for, checked and with its defaults filled in.
 struct ConvertOptions {
     QString imageFormat = QStringLiteral("jpg"); // "jpg", "png" or "bmp"
@@ -21,6 +24,7 @@ struct ConvertOptions {
     std::optional<PageRanges> pages;             // only these pages
     std::optional<ShardSpec> shard;              // only this part of the list
     bool skipExisting = false;
+    Verbosity verbosity = Verbosity::Normal;
     QString report;          // --report FILE, "-" for standard output
     DocumentSources sources; // where the documents come from
 };

@@ -89,9 +89,14 @@ DocumentList gatherDocuments(const DocumentSources& sources) {
                              .arg(printablePath(sources.filesFrom));
             return list;
         }
-        for (const QByteArray& line : bytes.split(sources.nullSeparated ? '\0' : '\n'))
+        for (QByteArray line : bytes.split(sources.nullSeparated ? '\0' : '\n')) {
+            // Lists written on Windows end their lines with CR LF; no document name ends with
+            // a CR that a list could mean.
+            if (!sources.nullSeparated && line.endsWith('\r'))
+                line.chop(1);
             if (!line.isEmpty())
                 given << decodeLocalPath(line);
+        }
     }
 
     QMap<QString, QString> documents; // path -> subfolder; sorted and each once

@@ -1,6 +1,7 @@
 #include "JsonReport.h"
 
 #include "LocalPath.h"
+#include "ProgramVersions.h"
 #include "SystemCalls.h"
 
 #include <QJsonDocument>
@@ -46,6 +47,8 @@ void JsonReport::add(const QString& source, const QString& outputFolder, Status 
     // What the part that failed said in its own words, for whoever looks into it.
     line.insert("detail", reason.isFailure() && !reason.detail.isEmpty() ? QJsonValue(reason.detail)
                                                                          : QJsonValue());
+    line.insert("tessaly", ProgramVersions::current().tessaly);
+    line.insert("libreoffice", ProgramVersions::current().libreOffice);
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(m_mutex);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12, then configures and builds.
 # Usage: scripts/setup.sh [build folder] [extra cmake arguments...]
+# TESSALY_BUILD_TARGETS="a b" builds only those targets (the image builds what it installs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,7 +39,7 @@ packages=(
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito
     fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic
     fonts-ipafont-mincho fonts-dejavu-core fonts-open-sans fonts-urw-base35 fonts-ebgaramond
-    fontconfig poppler-utils xvfb xauth
+    fontconfig poppler-utils xvfb xauth help2man
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -58,4 +59,5 @@ fi
 build=${1:-build}
 shift || true
 cmake -S . -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build"
+# shellcheck disable=SC2086 # a list of targets
+cmake --build "$build" ${TESSALY_BUILD_TARGETS:+--target $TESSALY_BUILD_TARGETS}

@@ -2,8 +2,9 @@
 // notice in the window (the office server started when the window opened, as a user finds it),
 // and tessaly-convert with its defaults as a whole process, in alternating rounds.
 //
-//   QT_QPA_PLATFORM=offscreen bench_window_batch [rounds] [documents...]
-//     (default: 3 rounds, /work/shared/samples/*.doc*)
+//   QT_QPA_PLATFORM=offscreen bench_window_batch ROUNDS DOCUMENT...
+//   QT_QPA_PLATFORM=offscreen TESSALY_SAMPLES=FOLDER bench_window_batch [ROUNDS]
+//     (default: 3 rounds; without documents, the .doc and .docx files in $TESSALY_SAMPLES)
 #include "CTessalyDlg.h"
 #include "ControlIds.h"
 #include "OfficeServer.h"
@@ -66,10 +67,15 @@ int main(int argc, char** argv) {
     QStringList documents;
     for (int i = 2; i < argc; ++i)
         documents << QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i]));
-    if (documents.isEmpty())
-        for (const QString& name :
-             QDir(QStringLiteral("/work/shared/samples")).entryList({"*.doc", "*.docx"}))
-            documents << QStringLiteral("/work/shared/samples/") + name;
+    const QString samples = qEnvironmentVariable("TESSALY_SAMPLES");
+    if (documents.isEmpty() && !samples.isEmpty())
+        for (const QString& name : QDir(samples).entryList({"*.doc", "*.docx"}, QDir::Files))
+            documents << QDir(samples).absoluteFilePath(name);
+    if (documents.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_window_batch ROUNDS DOCUMENT..., or set "
+                             "TESSALY_SAMPLES to a folder of documents\n");
+        return 2;
+    }
 
     office::OfficeServerOptions options;
     options.lowestPriority = true; // as the program registers it

@@ -1,6 +1,7 @@
 #include "ServerExecutable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace office {
@@ -22,17 +23,34 @@ QString programFolder() {
 
 } // namespace
 
+QStringList serverExecutableCandidates(const QString& programFolder) {
+    // The build tree keeps every program in one folder; an installation puts the server where
+    // the build was told to, relative to the programs, so that a tree moved elsewhere, installed
+    // with another prefix or under DESTDIR still finds it. The usual libexec folders follow for
+    // packagers who move it there.
+    QStringList folders{programFolder,
+                        programFolder + QStringLiteral("/" TESSALY_OFFICE_RELATIVE_FOLDER),
+                        programFolder + QStringLiteral("/../libexec/tessaly"),
+                        programFolder + QStringLiteral("/../libexec")};
+    QStringList candidates;
+    for (const QString& folder : folders) {
+        const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + executableName);
+        if (!candidates.contains(candidate))
+            candidates << candidate;
+    }
+    return candidates;
+}
+
 QString locateServerExecutable(const QString& configured) {
     if (!configured.isEmpty())
         return isExecutableFile(configured) ? configured : QString();
     const QString fromEnvironment = qEnvironmentVariable("TESSALY_OFFICE");
     if (!fromEnvironment.isEmpty())
         return isExecutableFile(fromEnvironment) ? fromEnvironment : QString();
-    const QString beside = programFolder() + '/' + executableName;
-    if (isExecutableFile(beside))
-        return beside;
-    const QString installed = QStringLiteral(TESSALY_OFFICE_INSTALLED_PATH);
-    return isExecutableFile(installed) ? installed : QString();
+    for (const QString& candidate : serverExecutableCandidates(programFolder()))
+        if (isExecutableFile(candidate))
+            return candidate;
+    return {};
 }
 
 } // namespace office

@@ -5,8 +5,10 @@
 #include <QDirIterator>
 #include <QProcess>
 
-ProgramRun runConvert(const QStringList& arguments, const QByteArray& input) {
+ProgramRun runConvert(const QStringList& arguments, const QByteArray& input,
+                      const QProcessEnvironment& environment) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TESSALY_CONVERT_PATH), arguments);
     process.write(input);
     process.closeWriteChannel();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,11 @@ struct ProgramRun {
     QString standardError;
 };
 
-// Runs the program with `arguments`, `input` on its standard input, and waits for it.
-ProgramRun runConvert(const QStringList& arguments, const QByteArray& input = {});
+// Runs the program with `arguments`, `input` on its standard input, in `environment`, and waits
+// for it.
+ProgramRun
+runConvert(const QStringList& arguments, const QByteArray& input = {},
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Every file under `folder` (completion records and other hidden files left out), with a digest
 // of its bytes.

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,20 +64,22 @@ private slots:
     }
 
     void listsOfFiles_data() {
-        QTest::addColumn<bool>("nul");
-        QTest::newRow("one per line") << false;
-        QTest::newRow("NUL-separated") << true;
+        QTest::addColumn<QByteArray>("separator");
+        QTest::newRow("one per line") << QByteArray("\n");
+        // As Windows tools write lists: the CR is not part of the name.
+        QTest::newRow("CR LF line ends") << QByteArray("\r\n");
+        QTest::newRow("NUL-separated") << QByteArray(1, '\0');
     }
     void listsOfFiles() {
-        QFETCH(bool, nul);
+        QFETCH(QByteArray, separator);
+        const bool nul = separator == QByteArray(1, '\0');
         QTemporaryDir out;
-        const char separator = nul ? '\0' : '\n';
         const QString odd = document("lists/with\nnew line.docx", 1);
         QByteArray list =
             QFile::encodeName(corpus[0]) + separator + QFile::encodeName(corpus[1]) + separator;
         if (nul)
             list += QFile::encodeName(odd) + separator;
-        const QString listFile = work.filePath(nul ? "list0" : "list");
+        const QString listFile = work.filePath(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(fixtures::writeFile(listFile, list));
         QStringList arguments{"-s", "small", "-o", out.path(), "--files-from", listFile};
         if (nul)
@@ -139,15 +142,33 @@ private slots:
         QCOMPARE(lines[1]["pictures"].toInt(), 2);
         QVERIFY(lines[1]["reason"].isNull());
         QVERIFY(lines[1]["seconds"].toDouble() > 0);
+        // What drew the pictures, in the report and in the document's completion record.
+        const QRegularExpression officeVersion(QStringLiteral("^\\d+\\.\\d+(\\.\\d+)*$"));
+        for (const QJsonObject& line : lines) {
+            QCOMPARE(line["tessaly"].toString(), QStringLiteral("8.2"));
+            QVERIFY2(officeVersion.match(line["libreoffice"].toString()).hasMatch(),
+                     qPrintable(line["libreoffice"].toString()));
+        }
+        const QString recordPath = out.filePath("doc1/.tessaly-complete.jpg.json");
+        QFile recordFile(recordPath);
+        QVERIFY(recordFile.open(QIODevice::ReadOnly));
+        QJsonObject record = QJsonDocument::fromJson(recordFile.readAll()).object();
+        recordFile.close();
+        QCOMPARE(record["libreoffice"], lines[1]["libreoffice"]);
+        QCOMPARE(record["tessaly"], lines[1]["tessaly"]);
 
-        // A file is added to; a document converted before is skipped.
+        // A file is added to; a document converted before is skipped, even when another
+        // LibreOffice drew it.
         const QString reportFile = work.filePath("report.jsonl");
         QFile::remove(reportFile);
-        for (int round = 0; round < 2; ++round)
+        for (int round = 0; round < 2; ++round) {
             QCOMPARE(runConvert({"-s", "small", "-o", out.path(), "--skip-existing", "--report",
                                  reportFile, corpus[0]})
                          .exitCode,
                      0);
+            record["libreoffice"] = QStringLiteral("7.4.7.2");
+            QVERIFY(fixtures::writeFile(recordPath, QJsonDocument(record).toJson()));
+        }
         QFile file(reportFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         lines = reportLines(file.readAll());

@@ -1,8 +1,15 @@
 #include "ConvertOptions.h"
+#include "ExitStatus.h"
+#include "ProgressLine.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(ProgressFigures)
+Q_DECLARE_METATYPE(Verbosity)
+Q_DECLARE_METATYPE(DocumentOutcome)
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -188,6 +195,8 @@ private slots:
         QTest::newRow("quality too high") << QStringList{"--quality", "101", "a.docx"} << "101";
         QTest::newRow("quality text") << QStringList{"--quality", "best", "a.docx"} << "best";
         QTest::newRow("pages") << QStringList{"--pages", "x", "a.docx"} << "--pages";
+        QTest::newRow("bare dash") << QStringList{"a.docx", "-"} << "--files-from -";
+        QTest::newRow("quiet and verbose") << QStringList{"-q", "-v", "a.docx"} << "--verbose";
     }
     void usageErrorsSayWhatIsWrong() {
         QFETCH(QStringList, arguments);
@@ -198,14 +207,104 @@ private slots:
     }
 
     void helpAndVersion() {
-        QCOMPARE(parse({"--version"}).text, QStringLiteral("Tessaly V8.2"));
-        QCOMPARE(parse({"--version"}).action, CommandLineAction::ShowVersion);
+        const ParsedCommandLine version = parse({"--version"});
+        QCOMPARE(version.action, CommandLineAction::ShowVersion);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Tessaly V8.2\nLibreOffice \\d+\\.\\d+"))
+                     .match(version.text)
+                     .hasMatch(),
+                 qPrintable(version.text));
         const ParsedCommandLine help = parse({"-h"});
         QCOMPARE(help.action, CommandLineAction::ShowHelp);
         for (const char* option :
              {"--format", "--size", "--output", "--jobs", "--recursive", "--files-from", "--null",
-              "--skip-existing", "--report", "--shard", "--pages", "--quality", "DOCUMENT"})
+              "--skip-existing", "--report", "--shard", "--pages", "--quality", "--quiet",
+              "--verbose", "DOCUMENT", "Exit status:", "3      unfit machine"})
             QVERIFY2(help.text.contains(option), option);
+    }
+
+    void verbosity_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Verbosity>("verbosity");
+        QTest::newRow("default") << QStringList{"a.docx"} << Verbosity::Normal;
+        QTest::newRow("-q") << QStringList{"-q", "a.docx"} << Verbosity::Quiet;
+        QTest::newRow("--quiet") << QStringList{"--quiet", "a.docx"} << Verbosity::Quiet;
+        QTest::newRow("-v") << QStringList{"-v", "a.docx"} << Verbosity::Verbose;
+        QTest::newRow("--verbose") << QStringList{"--verbose", "a.docx"} << Verbosity::Verbose;
+    }
+    void verbosity() {
+        QFETCH(QStringList, arguments);
+        QFETCH(Verbosity, verbosity);
+        QCOMPARE(parse(arguments).options.verbosity, verbosity);
+    }
+
+    // Status 3 sends a scheduler to another machine; status 1 would fail there too.
+    void exitStatus_data() {
+        QTest::addColumn<QList<DocumentOutcome>>("outcomes");
+        QTest::addColumn<QList<bool>>("skipped");
+        QTest::addColumn<int>("status");
+        const DocumentOutcome converted{true, 2, 2, {}};
+        const DocumentOutcome damaged{false, 0, 0, FailureReason::of(FailureKind::Damaged)};
+        const DocumentOutcome noServer{false, 0, 0,
+                                       FailureReason::of(FailureKind::CannotStartServer)};
+        using Outcomes = QList<DocumentOutcome>;
+        using Skipped = QList<bool>;
+        QTest::newRow("all converted") << Outcomes{converted, converted} << Skipped{} << 0;
+        QTest::newRow("nothing to do") << Outcomes{} << Skipped{} << 0;
+        QTest::newRow("converted or skipped")
+            << Outcomes{converted, {}} << Skipped{false, true} << 0;
+        QTest::newRow("one damaged") << Outcomes{converted, damaged} << Skipped{} << 1;
+        QTest::newRow("all damaged") << Outcomes{damaged, damaged} << Skipped{} << 1;
+        QTest::newRow("no server for any") << Outcomes{noServer, noServer} << Skipped{} << 3;
+        QTest::newRow("no server, the rest skipped")
+            << Outcomes{{}, noServer} << Skipped{true, false} << 3;
+        QTest::newRow("no server, others damaged") << Outcomes{damaged, noServer} << Skipped{} << 3;
+        // The server ran here once: the machine is fit, the rest is worth a retry in place.
+        QTest::newRow("no server after a conversion")
+            << Outcomes{converted, noServer} << Skipped{} << 1;
+    }
+    void exitStatus() {
+        QFETCH(QList<DocumentOutcome>, outcomes);
+        QFETCH(QList<bool>, skipped);
+        QFETCH(int, status);
+        QCOMPARE(int(batchExitStatus(outcomes, skipped)), status);
+    }
+
+    void progressShowsRatesAndTimeLeft_data() {
+        QTest::addColumn<ProgressFigures>("figures");
+        QTest::addColumn<QStringList>("shown");
+        ProgressFigures start;
+        start.documents = 4;
+        QTest::newRow("nothing done yet")
+            << start << QStringList{"[....................] 0/4", "0.00 docs/s", "ETA --:--"};
+        ProgressFigures half;
+        half.documents = 40;
+        half.documentsDone = 20;
+        half.pagesWritten = 150;
+        half.elapsedMs = 100000;
+        half.current = QStringLiteral("report.docx page 3/7");
+        QTest::newRow("half way") << half
+                                  << QStringList{"[##########..........] 20/40", "0.20 docs/s",
+                                                 "1.50 pages/s", "ETA 1:40",
+                                                 "1:40  report.docx page 3/7"};
+        // Skipped documents take no time: they neither raise the rate nor shorten the time left.
+        ProgressFigures resumed = half;
+        resumed.documentsSkipped = 10;
+        QTest::newRow("resumed") << resumed << QStringList{"0.10 docs/s", "ETA 3:20"};
+        ProgressFigures long_ = half;
+        long_.elapsedMs = 3600 * 1000;
+        QTest::newRow("hours") << long_ << QStringList{"ETA 1:00:00  1:00:00"};
+        ProgressFigures done = half;
+        done.documentsDone = 40;
+        QTest::newRow("done") << done << QStringList{"ETA 0:00"};
+    }
+    void progressShowsRatesAndTimeLeft() {
+        QFETCH(ProgressFigures, figures);
+        QFETCH(QStringList, shown);
+        const QString line = progressLine(figures, 200);
+        for (const QString& part : shown)
+            QVERIFY2(line.contains(part), qPrintable(line));
+        // Never wider than the terminal, or the next redraw leaves the rest behind.
+        QVERIFY(progressLine(figures, 30).size() < 30);
     }
 };
 

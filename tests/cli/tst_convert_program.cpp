@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,7 @@ private:
     QTemporaryDir work;
     QString twoPages;
     QString landscape;
+    QString noLibreOffice; // the real server, told to look for LibreOffice where there is none
 
 private slots:
     void initTestCase() {
@@ -62,6 +64,11 @@ private slots:
         landscape = work.filePath("Wide.DOCX");
         QVERIFY(fixtures::writeFile(twoPages, fixtures::portraitPages(2)));
         QVERIFY(fixtures::writeFile(landscape, fixtures::landscapeThenPortrait()));
+        noLibreOffice = work.filePath("no-libreoffice.sh");
+        QVERIFY(fixtures::writeFile(noLibreOffice,
+                                    "#!/bin/sh\nexec '" TESSALY_OFFICE_PATH
+                                    "' \"$@\" --office-path /nonexistent/program\n"));
+        QVERIFY(QFile::setPermissions(noLibreOffice, QFile::ReadOwner | QFile::ExeOwner));
     }
 
     void convertsDocumentsIntoFoldersOfTheirNames() {
@@ -244,7 +251,101 @@ private slots:
         process.start(QStringLiteral(TESSALY_CONVERT_PATH), {"--version"});
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(process.readAllStandardOutput().trimmed(), QByteArray("Tessaly V8.2"));
+        QVERIFY(process.readAllStandardOutput().startsWith("Tessaly V8.2\nLibreOffice 2"));
+    }
+
+    // What a script or a scheduler learns from the status; an unfit machine is one where the
+    // office server cannot start.
+    void exitStatusTellsWhatHappened_data() {
+        QTest::addColumn<QString>("server"); // TESSALY_OFFICE; empty: the real one
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        const QString empty = work.filePath("empty.docx");
+        QTest::newRow("converted") << QString() << QStringList{twoPages} << 0;
+        QTest::newRow("a document failed") << QString() << QStringList{twoPages, empty} << 1;
+        QTest::newRow("usage") << QString() << QStringList{"--size", "huge", twoPages} << 2;
+        QTest::newRow("no server")
+            << work.filePath("missing/tessaly-office") << QStringList{twoPages, empty} << 3;
+        QTest::newRow("server ends at once")
+            << QStringLiteral("/bin/false") << QStringList{twoPages} << 3;
+        QTest::newRow("no LibreOffice") << noLibreOffice << QStringList{twoPages} << 3;
+    }
+    void exitStatusTellsWhatHappened() {
+        QFETCH(QString, server);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QVERIFY(fixtures::writeFile(work.filePath("empty.docx"), {}));
+        QTemporaryDir out;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!server.isEmpty())
+            environment.insert("TESSALY_OFFICE", server);
+        const ProgramRun run =
+            runConvert(QStringList{"-s", "small", "-o", out.path()} + arguments, {}, environment);
+        QVERIFY2(run.exitCode == status, qPrintable(run.standardError));
+        if (status == 3) {
+            QVERIFY2(run.standardError.contains("office server cannot be started"),
+                     qPrintable(run.standardError));
+            QVERIFY(picturesUnder(out.path()).isEmpty());
+        }
+    }
+
+    void quietAndVerbose_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("notShown");
+        const QString empty = work.filePath("empty.docx");
+        QTest::newRow("quiet, all converted")
+            << QStringList{"-q", twoPages} << QStringList{} << QStringList{"converted"};
+        QTest::newRow("quiet, one failed")
+            << QStringList{"--quiet", twoPages, empty} << QStringList{empty + ": failed"}
+            << QStringList{"converted", "Converted"};
+        QTest::newRow("verbose") << QStringList{"-v", twoPages}
+                                 << QStringList{twoPages + ": page 1 of 2 written",
+                                                twoPages + ": page 2 of 2 written",
+                                                twoPages + ": converted, 2 pages"}
+                                 << QStringList{};
+    }
+    void quietAndVerbose() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, notShown);
+        QVERIFY(fixtures::writeFile(work.filePath("empty.docx"), {}));
+        QTemporaryDir out;
+        const ProgramRun run = runConvert(QStringList{"-s", "small", "-o", out.path()} + arguments);
+        if (shown.isEmpty())
+            QVERIFY2(run.standardError.isEmpty(), qPrintable(run.standardError));
+        for (const QString& text : shown)
+            QVERIFY2(run.standardError.contains(text), qPrintable(run.standardError));
+        for (const QString& text : notShown)
+            QVERIFY2(!run.standardError.contains(text), qPrintable(run.standardError));
+    }
+
+    // On a terminal the progress line, redrawn in place, tells the rates and the time left.
+    void aTerminalShowsRatesAndTimeLeft() {
+        QTemporaryDir out;
+        QStringList command{
+            QStringLiteral(TESSALY_CONVERT_PATH), "-s", "small", "-j", "1", "-o", out.path()};
+        for (int i = 1; i <= 3; ++i) {
+            const QString document = work.filePath(QStringLiteral("bar%1.docx").arg(i));
+            QVERIFY(fixtures::writeFile(document, fixtures::portraitPages(i)));
+            command << document;
+        }
+        for (QString& word : command)
+            word = QLatin1Char('\'') + word.replace("'", "'\\''") + QLatin1Char('\'');
+        // script(1) runs the command on a pseudo-terminal and copies what it shows.
+        QProcess terminal;
+        terminal.start(QStringLiteral("script"),
+                       {"--quiet", "--return", "--command", command.join(' '), "/dev/null"});
+        terminal.closeWriteChannel();
+        QVERIFY(terminal.waitForFinished(300000));
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QCOMPARE(terminal.exitCode(), 0);
+        QVERIFY2(shown.contains("\r\033[K[####"), qPrintable(shown));
+        // Once a document is done, the time left is an estimate, not a placeholder.
+        const QRegularExpression progress(QStringLiteral(
+            "\\] [12]/3  \\d+\\.\\d\\d docs/s  \\d+\\.\\d\\d pages/s  ETA \\d+:\\d\\d  "));
+        QVERIFY2(progress.match(shown).hasMatch(), qPrintable(shown));
+        QVERIFY(shown.contains("Converted 3 of 3 documents"));
     }
 };
 

@@ -1,0 +1,26 @@
+# bash completion for tessaly-convert
+_tessaly_convert() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD-1]}
+    COMPREPLY=()
+    case $prev in
+        -f|--format) mapfile -t COMPREPLY < <(compgen -W 'jpg png bmp' -- "$cur"); return ;;
+        -s|--size) mapfile -t COMPREPLY < <(compgen -W 'large medium small' -- "$cur"); return ;;
+        -o|--output) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
+        --files-from|--report) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --shard) mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur"); return ;;
+        -j|--jobs|--pages|--quality) return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '-f --format -s --size -o --output -j --jobs
+            -r --recursive --files-from -0 --null --skip-existing --report --shard --pages
+            --quality -q --quiet -v --verbose -h --help --version' -- "$cur")
+        return
+    fi
+    # Documents, and the folders that lead to them.
+    compopt -o filenames
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur"
+        compgen -f -X '!*.[dD][oO][cC]' -- "$cur"
+        compgen -f -X '!*.[dD][oO][cC][xX]' -- "$cur")
+}
+complete -F _tessaly_convert tessaly-convert
