@@ -46,6 +46,23 @@ struct ThreadServer {
 
 thread_local ThreadServer t_server;
 
+struct ServerNotices {
+    std::mutex mutex;
+    QStringList said;
+};
+
+ServerNotices& serverNotices() {
+    static ServerNotices instance;
+    return instance;
+}
+
+void noteServerNotice(const QString& text) {
+    ServerNotices& notices = serverNotices();
+    std::lock_guard lock(notices.mutex);
+    if (!notices.said.contains(text))
+        notices.said << text;
+}
+
 // Leaves the reason why no Application could be made for the caller of CreateObject.
 HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     ExcepInfo info;
@@ -171,6 +188,9 @@ HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& objec
                                ? QStringLiteral("the office server could not start LibreOffice")
                                : reply.description);
     }
+    // A successful start's description is what the server says of its protection.
+    if (!reply.description.isEmpty())
+        noteServerNotice(reply.description);
     server->countApplication();
     object = DispatchPtr(new ServerObjectProxy(server, reply.objectId));
     return S_OK;
@@ -192,6 +212,12 @@ void registerOfficeServer(OfficeServerOptions options) {
         QStringLiteral("Word.Application"),
         [options](DispatchPtr& object) { return createApplication(options, object); },
         std::move(lifetime));
+}
+
+QStringList officeServerNotices() {
+    ServerNotices& notices = serverNotices();
+    std::lock_guard lock(notices.mutex);
+    return notices.said;
 }
 
 void endThreadOfficeServer() {
