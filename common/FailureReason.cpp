@@ -56,7 +56,7 @@ QString FailureReason::english() const {
         return QStringLiteral("%1 is a folder: add --recursive to convert the documents in it")
             .arg(subject);
     case FailureKind::CannotReadFolder:
-        return withDetail(QStringLiteral("cannot read the folder %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("the folder cannot be read"), detail, colon);
     case FailureKind::Stopped:
         return QStringLiteral("stopped");
     case FailureKind::Other:
@@ -110,7 +110,7 @@ QString FailureReason::chinese() const {
     case FailureKind::NeedsRecursive:
         return QStringLiteral("%1 是文件夹：加上 --recursive 才会转换其中的文档").arg(subject);
     case FailureKind::CannotReadFolder:
-        return withDetail(QStringLiteral("无法读取文件夹 %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("无法读取文件夹"), detail, colon);
     case FailureKind::Stopped:
         return QStringLiteral("转换已停止");
     case FailureKind::Other:

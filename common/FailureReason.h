@@ -26,7 +26,7 @@ enum class FailureKind {
     CannotWriteFile,     // subject: the file (a completion record, a report); detail: why
     CannotReadList,      // subject: the list of documents; detail: the system's error text
     NeedsRecursive,      // subject: the folder given
-    CannotReadFolder,    // subject: the folder a search could not look into; detail: why
+    CannotReadFolder,    // subject: a folder a search could not look into; detail: why
     Stopped,             // the batch was ended while this document ran
     Other,               // detail: whatever was said
 };

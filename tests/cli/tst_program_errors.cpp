@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +25,7 @@ struct Started {
     QString standardOutputFile; // empty: captured
 };
 
-ProgramRun run(const Started& how) {
+ProgramRun run(const Started& how, const QString& program = QStringLiteral(TESSALY_CONVERT_PATH)) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = how.environment.cbegin(); it != how.environment.cend(); ++it)
@@ -32,7 +33,7 @@ ProgramRun run(const Started& how) {
     process.setProcessEnvironment(environment);
     if (!how.standardOutputFile.isEmpty())
         process.setStandardOutputFile(how.standardOutputFile);
-    process.start(QStringLiteral(TESSALY_CONVERT_PATH), how.arguments);
+    process.start(program, how.arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(300000))
         process.kill();
@@ -118,6 +119,63 @@ private slots:
                      ran.standardError.contains("Converted 1 of 2 documents"),
                  qPrintable(ran.standardError));
         QCOMPARE(picturesUnder(out.path()).keys(), QStringList{"top/1.jpg"});
+    }
+
+    // What the program may not open fails with the system's reason: a document is not said to
+    // be missing, a folder under -r is not left out. Run as a user the permissions stop.
+    void whatCannotBeOpenedFailsWithTheSystemsReason() {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (::geteuid() == 0 && setpriv.isEmpty())
+            QSKIP("root reads everything, and setpriv is not there to run as another user");
+        QTemporaryDir tree;
+        QTemporaryDir out;
+        const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(tree.path(), everyone));
+        QVERIFY(QFile::setPermissions(out.path(), everyone));
+        QVERIFY(QFile::copy(twoPages, tree.filePath("locked.docx")));
+        QVERIFY(QFile::setPermissions(tree.filePath("locked.docx"), {}));
+        QVERIFY(QDir(tree.path()).mkdir("locked"));
+        QVERIFY(QFile::setPermissions(tree.filePath("locked"), {}));
+        QStringList command = {"-r", "-o", out.path(), tree.path()};
+        Started how{command, {}, {}};
+        if (::geteuid() == 0)
+            how.arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        QStringLiteral(TESSALY_CONVERT_PATH)} +
+                            command;
+        const ProgramRun ran = ::geteuid() == 0 ? run(how, setpriv) : run(how);
+        QCOMPARE(ran.exitCode, 1);
+        QVERIFY2(ran.standardError.contains(
+                     "locked.docx: failed: the file cannot be opened: Permission denied") &&
+                     ran.standardError.contains(
+                         "locked: failed: the folder cannot be read: Permission denied"),
+                 qPrintable(ran.standardError));
+    }
+
+    // Where the kernel gives the office server no namespaces of its own, the user hears so once,
+    // and the report keeps it.
+    void weakerProtectionIsSaid() {
+        QTemporaryDir out;
+        const QString again = work.filePath("again.docx");
+        QVERIFY(QFile::exists(again) || QFile::copy(twoPages, again));
+        const QString unshare = QStandardPaths::findExecutable("unshare");
+        if (unshare.isEmpty())
+            QSKIP("unshare is not there to take the namespaces away");
+        // A user namespace of its own that allows no further ones: the server cannot make any.
+        const QString script =
+            QStringLiteral("echo 0 > /proc/sys/user/max_user_namespaces || exit 99; exec \"$@\"");
+        const ProgramRun ran = run({{"--user", "--map-root-user", "sh", "-c", script, "sh",
+                                     QStringLiteral(TESSALY_CONVERT_PATH), "--report", "-", "-s",
+                                     "small", "-o", out.path(), twoPages, twoPages},
+                                    {},
+                                    {}},
+                                   unshare);
+        if (ran.exitCode == 99 || ran.standardError.contains("unshare:"))
+            QSKIP("no user namespace to take the others away in");
+        QCOMPARE(ran.exitCode, 0);
+        QCOMPARE(ran.standardError.count("runs with weaker protection: no network namespace"), 1);
+        for (const QByteArray& line : ran.standardOutput.trimmed().split('\n'))
+            QVERIFY2(line.contains("weaker protection"), line.constData());
     }
 
     // A report line that cannot be written is not lost without a word.
