@@ -2,13 +2,13 @@
 
 #include "LocalPath.h"
 #include "ServerProcess.h"
+#include "SystemCalls.h"
 #include "WordDispIds.h"
 #include "WordErrors.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,7 +55,7 @@ int openNamedDocument(DISPID dispId, std::uint16_t kind, std::span<Variant> args
 HRESULT cannotOpen(int error, ExcepInfo* excepInfo) {
     if (excepInfo != nullptr) {
         excepInfo->source = QStringLiteral("Tessaly Office");
-        excepInfo->description = QString::fromLocal8Bit(std::strerror(error));
+        excepInfo->description = systemErrorText(error);
         excepInfo->scode =
             error == ENOENT || error == ENOTDIR ? word_error::FileMissing : word_error::CannotOpen;
         excepInfo->detail = error;
