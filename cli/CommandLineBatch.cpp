@@ -8,6 +8,7 @@
 #include "JsonReport.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
+#include "OfficeServer.h"
 #include "WordSession.h"
 #include "automation/ProgIdRegistry.h"
 
@@ -45,7 +46,7 @@ public:
             m_clocks[index].start();
         }
         // The pictures about to be written no longer match what the record says.
-        removeCompletionRecord(m_folders[index], m_options.imageFormat);
+        account(removeCompletionRecord(m_folders[index], m_options.imageFormat));
         m_console.documentStarted(m_shown[index]);
     }
     void pageWritten(int index, std::int32_t page, std::int32_t count) override {
@@ -57,21 +58,49 @@ public:
             std::lock_guard lock(m_mutex);
             seconds = m_clocks[index].isValid() ? m_clocks[index].nsecsElapsed() / 1e9 : 0;
         }
+        announceNotices();
         if (outcome.converted) {
             CompletionRecord record = thisConversion(m_documents[index], m_options);
             record.pageCount = outcome.pages;
-            writeCompletionRecord(m_folders[index], record);
+            account(writeCompletionRecord(m_folders[index], record));
         }
         if (m_report)
-            m_report->add(m_documents[index], m_folders[index],
-                          outcome.converted ? JsonReport::Status::Converted
-                                            : JsonReport::Status::Failed,
-                          outcome.pages, outcome.pictures, seconds,
-                          outcome.converted ? FailureReason() : outcome.reason);
+            account(m_report->add(m_documents[index], m_folders[index],
+                                  outcome.converted ? JsonReport::Status::Converted
+                                                    : JsonReport::Status::Failed,
+                                  outcome.pages, outcome.pictures, seconds,
+                                  outcome.converted ? FailureReason() : outcome.reason));
         m_console.documentDone(m_shown[index], outcome);
     }
 
+    // Whether a record or a report line could not be written: the run then ends with status 1.
+    bool accountFailed() const { return m_accountFailed; }
+
+    // What the office servers said of weaker protection and was not said yet: once on standard
+    // error and once in the report.
+    void announceNotices() {
+        const QStringList notices = office::officeServerNotices();
+        QStringList fresh;
+        {
+            std::lock_guard lock(m_mutex);
+            fresh = notices.mid(m_noticesSaid);
+            m_noticesSaid = static_cast<int>(notices.size());
+        }
+        for (const QString& notice : fresh) {
+            m_console.showMessage(notice);
+            if (m_report)
+                m_report->addNotice(notice);
+        }
+    }
+
 private:
+    void account(const Result<>& written) {
+        if (written)
+            return;
+        m_accountFailed = true;
+        m_console.showMessage(written.error().english());
+    }
+
     ConsoleReporter& m_console;
     JsonReport* m_report;
     const ConvertOptions& m_options;
@@ -80,11 +109,14 @@ private:
     const QList<int>& m_shown;
     std::mutex m_mutex;
     QVector<QElapsedTimer> m_clocks;
+    std::atomic<bool> m_accountFailed{false};
+    int m_noticesSaid = 0;
 };
 
 } // namespace
 
-int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& stop) {
+int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& stop,
+                        int stoppedFd) {
     // LibreOffice starts while the documents are listed and sorted.
     const ContainerLimits machine = readContainerLimits();
     const JobsLimit memoryHolds = serversMemoryAllows(machine);
@@ -97,19 +129,22 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
                      options.jobs, jobs, qPrintable(memoryHolds.source), jobs,
                      static_cast<unsigned long long>(kServerMemoryLimitBytes >> 30));
     automation::WarmUpServers(kWordProgId, jobs);
-    const DocumentList list = gatherDocuments(options.sources);
-    if (!list.error.isEmpty()) {
-        std::fprintf(stderr, "tessaly-convert: %s\n", qPrintable(list.error));
+    const Result<DocumentList> gathered = gatherDocuments(options.sources, stoppedFd);
+    if (!gathered) {
+        if (gathered.error().kind == FailureKind::Stopped)
+            return 1;
+        std::fprintf(stderr, "tessaly-convert: %s\n", qPrintable(gathered.error().english()));
         return 2;
     }
+    const DocumentList& list = *gathered;
     std::unique_ptr<JsonReport> report;
     if (!options.report.isEmpty()) {
-        QString error;
-        report = JsonReport::open(options.report, error);
-        if (!report) {
-            std::fprintf(stderr, "tessaly-convert: %s\n", qPrintable(error));
+        Result<std::unique_ptr<JsonReport>> opened = JsonReport::open(options.report);
+        if (!opened) {
+            std::fprintf(stderr, "tessaly-convert: %s\n", qPrintable(opened.error().english()));
             return 2;
         }
+        report = std::move(*opened);
     }
 
     // Folders are planned over the whole list, so that every shard agrees on them.
@@ -124,23 +159,45 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         relativeFolders << planned[position];
         folders << options.outputDir + QLatin1Char('/') + planned[position];
     }
+    // What a search could not look into fails as an entry of its own, after the documents.
+    const qsizetype found = documents.size();
+    for (const DocumentList::Unsearched& entry : list.unsearched) {
+        documents << entry.path;
+        folders << QString();
+    }
 
     ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, documents, folders,
                             options.verbosity);
+    bool accountFailed = false;
+    const auto account = [&](const Result<>& written) {
+        if (written)
+            return;
+        accountFailed = true;
+        console.showMessage(written.error().english());
+    };
     QList<bool> skipped(documents.size(), false);
+    QList<DocumentOutcome> outcomes(documents.size());
+    for (qsizetype i = found; i < documents.size(); ++i) {
+        DocumentOutcome& failed = outcomes[i];
+        failed.fail(list.unsearched[i - found].reason);
+        console.documentDone(static_cast<int>(i), failed);
+        if (report)
+            account(
+                report->add(documents[i], {}, JsonReport::Status::Failed, 0, 0, 0, failed.reason));
+    }
     BatchRequest request;
     QList<int> shown; // the console's index of each document of the request
     QStringList runFolders;
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        CompletionRecord earlier;
+    for (qsizetype i = 0; i < found; ++i) {
+        std::optional<CompletionRecord> earlier;
         if (options.skipExisting &&
-            readCompletionRecord(folders[i], options.imageFormat, earlier) &&
-            earlier.sameConversion(thisConversion(documents[i], options))) {
+            (earlier = readCompletionRecord(folders[i], options.imageFormat)) &&
+            earlier->sameConversion(thisConversion(documents[i], options))) {
             skipped[i] = true;
             console.documentSkipped(static_cast<int>(i));
             if (report)
-                report->add(documents[i], folders[i], JsonReport::Status::Skipped,
-                            earlier.pageCount, 0, 0, {});
+                account(report->add(documents[i], folders[i], JsonReport::Status::Skipped,
+                                    earlier->pageCount, 0, 0, {}));
             continue;
         }
         request.documents << documents[i];
@@ -165,12 +222,18 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
     Accountant accountant(console, report.get(), options, request.documents, runFolders, shown);
     const QList<DocumentOutcome> ran = runBatch(request, accountant, stop);
 
-    QList<DocumentOutcome> outcomes(documents.size());
     for (qsizetype i = 0; i < ran.size(); ++i)
         outcomes[shown[i]] = ran[i];
     for (qsizetype i = 0; i < documents.size(); ++i)
         if (skipped[i])
             outcomes[i].converted = true;
+    accountant.announceNotices();
+    if (report)
+        account(report->close());
     console.finish(outcomes, skipped, stop);
-    return batchExitStatus(outcomes, skipped);
+    const ExitStatus status = batchExitStatus(outcomes, skipped);
+    // An account that could not be written leaves the run unaccounted for, whatever converted.
+    if (status == kExitConverted && (accountFailed || accountant.accountFailed()))
+        return kExitSomeFailed;
+    return status;
 }

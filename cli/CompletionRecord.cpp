@@ -2,6 +2,7 @@
 
 #include "LocalPath.h"
 #include "ProgramVersions.h"
+#include "SystemCalls.h"
 #include "WholeFileWriter.h"
 
 #include <QFile>
@@ -45,19 +46,19 @@ bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
            quality == other.quality && pages == other.pages;
 }
 
-bool readCompletionRecord(const QString& folder, const QString& format, CompletionRecord& record) {
-    const int fd = ::open(encodeLocalPath(recordPath(folder, format)).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+std::optional<CompletionRecord> readCompletionRecord(const QString& folder, const QString& format) {
+    const FileDescriptor fd(::open(encodeLocalPath(recordPath(folder, format)).constData(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
     const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
     if (json.isEmpty())
-        return false;
+        return std::nullopt;
+    CompletionRecord record;
     record.source =
         decodeLocalPath(QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1()));
     record.sourceBytes = json.value("sourceSize").toInteger();
@@ -69,10 +70,10 @@ bool readCompletionRecord(const QString& folder, const QString& format, Completi
     record.pageCount = json.value("pageCount").toInt();
     record.tessalyVersion = json.value("tessaly").toString();
     record.libreOfficeVersion = json.value("libreoffice").toString();
-    return true;
+    return record;
 }
 
-bool writeCompletionRecord(const QString& folder, const CompletionRecord& record) {
+Result<> writeCompletionRecord(const QString& folder, const CompletionRecord& record) {
     QJsonObject json;
     json.insert("source", printablePath(record.source));
     // The exact bytes of the name, which a name that is not UTF-8 would lose in JSON text.
@@ -88,13 +89,27 @@ bool writeCompletionRecord(const QString& folder, const CompletionRecord& record
     json.insert("libreoffice", record.libreOfficeVersion);
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
 
-    return !writeWholeFile(recordPath(folder, record.format), [&](QIODevice& file) {
-                return file.write(bytes) == bytes.size()
-                           ? QString()
-                           : QStringLiteral("the record was cut short");
-            }).isFailure();
+    const QString path = recordPath(folder, record.format);
+    const Result<> written = writeWholeFile(path, [&](QIODevice& file) -> Result<> {
+        if (file.write(bytes) == bytes.size())
+            return {};
+        return Failed(FailureReason::of(FailureKind::CannotWriteFile, path,
+                                        QStringLiteral("the record was cut short")));
+    });
+    if (written)
+        return {};
+    // The writer speaks of pictures; this is the record.
+    FailureReason reason = written.error();
+    if (reason.kind == FailureKind::CannotWritePicture)
+        reason.kind = FailureKind::CannotWriteFile;
+    return Failed(reason);
 }
 
-void removeCompletionRecord(const QString& folder, const QString& format) {
-    ::unlink(encodeLocalPath(recordPath(folder, format)).constData());
+Result<> removeCompletionRecord(const QString& folder, const QString& format) {
+    const QString path = recordPath(folder, format);
+    if (::unlink(encodeLocalPath(path).constData()) != 0 && errno != ENOENT && errno != ENOTDIR)
+        return Failed(FailureReason::of(FailureKind::CannotWriteFile, path,
+                                        QStringLiteral("the old record cannot be removed: ") +
+                                            systemErrorText(errno)));
+    return {};
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // What a finished conversion leaves in its document's folder, so that --skip-existing can tell
 // a complete set of pictures from a partial one: a hidden file per picture format, written
@@ -31,7 +34,10 @@ struct CompletionRecord {
     bool sameConversion(const CompletionRecord& other) const;
 };
 
-// The record in `folder` for `format`, if there is a readable one.
-bool readCompletionRecord(const QString& folder, const QString& format, CompletionRecord& record);
-bool writeCompletionRecord(const QString& folder, const CompletionRecord& record);
-void removeCompletionRecord(const QString& folder, const QString& format);
+// The record in `folder` for `format`, if there is a readable one. Only a regular file counts,
+// and it is opened without blocking: a named pipe under a record's name never holds the batch.
+std::optional<CompletionRecord> readCompletionRecord(const QString& folder, const QString& format);
+// Fails, with the system's reason, when the record could not be written whole.
+Result<> writeCompletionRecord(const QString& folder, const CompletionRecord& record);
+// Fails when a record is there and cannot be removed.
+Result<> removeCompletionRecord(const QString& folder, const QString& format);

@@ -1,14 +1,16 @@
 #include "DocumentList.h"
 
 #include "LocalPath.h"
+#include "SystemCalls.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMap>
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,22 +26,58 @@ bool isFolder(const QString& path) {
     return ::stat(encodeLocalPath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Every Word document below `folder`, with the folder it lies in relative to `top`.
-void search(const QString& top, const QString& relative, QMap<QString, QString>& found) {
+bool hasStopped(int stoppedFd) {
+    if (stoppedFd < 0)
+        return false;
+    pollfd stopped{stoppedFd, POLLIN, 0};
+    return ::poll(&stopped, 1, 0) > 0;
+}
+
+FailureReason cannotRead(const QString& path, int error) {
+    return FailureReason::of(FailureKind::CannotReadFolder, printablePath(path),
+                             systemErrorText(error));
+}
+
+// Every Word document below `folder`, with the folder it lies in relative to `top`; what
+// cannot be looked into goes to `unsearched`. False when stopped.
+bool search(const QString& top, const QString& relative, QMap<QString, QString>& found,
+            QList<DocumentList::Unsearched>& unsearched, int stoppedFd) {
+    if (hasStopped(stoppedFd))
+        return false;
     const QString folder = relative.isEmpty() ? top : top + QLatin1Char('/') + relative;
-    DIR* listing = ::opendir(encodeLocalPath(folder).constData());
-    if (listing == nullptr)
-        return;
+    const QByteArray encoded = encodeLocalPath(folder);
+    // The system refuses such a path anyway, and would say only that the name is too long.
+    if (encoded.size() >= PATH_MAX) {
+        unsearched.append({folder, cannotRead(folder, ENAMETOOLONG)});
+        return true;
+    }
+    DIR* listing = ::opendir(encoded.constData());
+    if (listing == nullptr) {
+        unsearched.append({folder, cannotRead(folder, errno)});
+        return true;
+    }
     QList<QString> subfolders;
-    while (const dirent* entry = ::readdir(listing)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr) {
+            if (errno != 0)
+                unsearched.append({folder, cannotRead(folder, errno)});
+            break;
+        }
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
         const QString decoded = decodeLocalPath(name);
-        struct stat status {};
-        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
         const QString child = relative.isEmpty() ? decoded : relative + QLatin1Char('/') + decoded;
+        struct stat status {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Gone since the listing: nothing was lost. Anything else hides what it is.
+            if (errno != ENOENT)
+                unsearched.append({top + QLatin1Char('/') + child,
+                                   cannotRead(top + QLatin1Char('/') + child, errno)});
+            continue;
+        }
         if (S_ISDIR(status.st_mode)) {
             subfolders << child;
             continue;
@@ -55,41 +93,60 @@ void search(const QString& top, const QString& relative, QMap<QString, QString>&
     }
     ::closedir(listing);
     for (const QString& subfolder : subfolders)
-        search(top, subfolder, found);
+        if (!search(top, subfolder, found, unsearched, stoppedFd))
+            return false;
+    return true;
 }
 
-bool readList(const QString& source, QByteArray& bytes) {
-    if (source == QLatin1String("-")) {
-        QFile input;
-        if (!input.open(stdin, QIODevice::ReadOnly))
-            return false;
-        bytes = input.readAll();
-        return true;
+// The whole of `fd`, read as it comes, so that a stop is seen while a producer is silent.
+Result<QByteArray> readUntilEnd(int fd, const QString& source, int stoppedFd) {
+    const auto cannotReadList = [&](int error) {
+        return Failed(FailureReason::of(FailureKind::CannotReadList, printablePath(source),
+                                        systemErrorText(error)));
+    };
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        pollfd watched[] = {{fd, POLLIN, 0}, {stoppedFd, POLLIN, 0}};
+        if (::poll(watched, stoppedFd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return cannotReadList(errno);
+        }
+        if (stoppedFd >= 0 && watched[1].revents != 0)
+            return Failed(FailureReason::of(FailureKind::Stopped));
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0)
+            return cannotReadList(errno);
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, got);
     }
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
-        const int fd = ::open(encodeLocalPath(source).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || !input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return false;
-    }
-    bytes = input.readAll();
-    return true;
+}
+
+Result<QByteArray> readList(const QString& source, int stoppedFd) {
+    if (source == QLatin1String("-"))
+        return readUntilEnd(STDIN_FILENO, source, stoppedFd);
+    const FileDescriptor fd(::open(encodeLocalPath(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen())
+        return Failed(FailureReason::of(FailureKind::CannotReadList, printablePath(source),
+                                        systemErrorText(errno)));
+    return readUntilEnd(fd.get(), source, stoppedFd);
 }
 
 } // namespace
 
-DocumentList gatherDocuments(const DocumentSources& sources) {
+Result<DocumentList> gatherDocuments(const DocumentSources& sources, int stoppedFd) {
     DocumentList list;
     const QDir base(sources.workingDir);
     QStringList given = sources.arguments;
     if (!sources.filesFrom.isEmpty()) {
-        QByteArray bytes;
-        if (!readList(sources.filesFrom, bytes)) {
-            list.error = QStringLiteral("Cannot read the list of documents '%1'.")
-                             .arg(printablePath(sources.filesFrom));
-            return list;
-        }
-        for (QByteArray line : bytes.split(sources.nullSeparated ? '\0' : '\n')) {
+        const Result<QByteArray> bytes = readList(sources.filesFrom, stoppedFd);
+        if (!bytes)
+            return Failed(bytes.error());
+        for (QByteArray line : bytes->split(sources.nullSeparated ? '\0' : '\n')) {
             // Lists written on Windows end their lines with CR LF; no document name ends with
             // a CR that a list could mean.
             if (!sources.nullSeparated && line.endsWith('\r'))
@@ -106,13 +163,10 @@ DocumentList gatherDocuments(const DocumentSources& sources) {
             documents.insert(path, QString());
             continue;
         }
-        if (!sources.recursive) {
-            list.error = QStringLiteral("'%1' is a folder: add --recursive to convert the "
-                                        "documents in it.")
-                             .arg(printablePath(item));
-            return list;
-        }
-        search(path, QString(), documents);
+        if (!sources.recursive)
+            return Failed(FailureReason::of(FailureKind::NeedsRecursive, printablePath(item)));
+        if (!search(path, QString(), documents, list.unsearched, stoppedFd))
+            return Failed(FailureReason::of(FailureKind::Stopped));
     }
     for (auto it = documents.cbegin(); it != documents.cend(); ++it) {
         list.paths << it.key();

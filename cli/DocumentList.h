@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Result.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +10,13 @@
 struct DocumentList {
     QStringList paths;      // absolute, sorted, each once
     QStringList subfolders; // per document: where below the output folder its folder goes
-    QString error;          // why the list could not be made; then nothing is converted
+    // What a search could not look into (a folder it cannot read, a path too long for the
+    // system): each is a failed entry of the batch, with its reason.
+    struct Unsearched {
+        QString path;
+        FailureReason reason;
+    };
+    QList<Unsearched> unsearched;
 };
 
 struct DocumentSources {
@@ -23,4 +32,7 @@ struct DocumentSources {
 
 // Sorted by path, so that every run of the same list, sharded or not, gives each document the
 // same place and the same folder. Symbolic links to folders are not followed while searching.
-DocumentList gatherDocuments(const DocumentSources& sources);
+// Fails, and nothing is to be converted, when the list cannot be read or a folder is given
+// without `recursive`; fails as Stopped when `stoppedFd` (-1 for none) becomes readable while
+// the list is read or the folders searched.
+Result<DocumentList> gatherDocuments(const DocumentSources& sources, int stoppedFd = -1);

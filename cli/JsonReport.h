@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DocumentOutcome.h"
+#include "Result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <memory>
@@ -13,19 +15,30 @@
 // shards are combined by concatenating them.
 class JsonReport {
 public:
-    // "-" writes to standard output. Null, with `error` set, when the file cannot be opened.
-    static std::unique_ptr<JsonReport> open(const QString& target, QString& error);
+    // "-" writes to standard output, whatever that is. A named report must be a regular file
+    // (or not exist yet): a named pipe would hold the batch until someone reads it.
+    static Result<std::unique_ptr<JsonReport>> open(const QString& target);
     ~JsonReport();
 
     enum class Status { Converted, Failed, Skipped };
     // `pictures`: how many pictures the document got (with --pages, fewer than its pages).
-    void add(const QString& source, const QString& outputFolder, Status status, std::int32_t pages,
-             int pictures, double seconds, const FailureReason& reason);
+    // Fails when the line could not be written whole.
+    Result<> add(const QString& source, const QString& outputFolder, Status status,
+                 std::int32_t pages, int pictures, double seconds, const FailureReason& reason);
+    // Something said of the whole run, such as weaker protection: every line from then on
+    // carries it in "notices", so that each line still stands alone.
+    void addNotice(const QString& text);
+    // Writes out what is left and closes the report; fails when that could not be done.
+    Result<> close();
 
 private:
-    JsonReport(std::FILE* stream, bool owned) : m_stream(stream), m_owned(owned) {}
+    JsonReport(std::FILE* stream, bool owned, QString name)
+        : m_stream(stream), m_owned(owned), m_name(std::move(name)) {}
+    Result<> writeLine(const QByteArray& bytes);
 
     std::mutex m_mutex;
     std::FILE* m_stream;
     bool m_owned;
+    const QString m_name; // as the user named it
+    QStringList m_notices;
 };

@@ -1,21 +1,33 @@
 #include "SignalStop.h"
 
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <pthread.h>
-#include <unistd.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 
 namespace {
-
-// Wakes the signal thread when the program ends normally.
-constexpr int kQuit = SIGUSR2;
 
 sigset_t handledSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, kQuit})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
         sigaddset(&set, signal);
     return set;
+}
+
+void raiseEvent(int fd) {
+    const std::uint64_t one = 1;
+    // An eventfd's counter cannot overflow from a handful of writes, and a failed write would
+    // only leave the reader waiting for the stop flag it checks anyway.
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+}
+
+[[noreturn]] void cannotWatchSignals(const char* step) {
+    std::fprintf(stderr, "tessaly-convert: cannot watch for signals (%s): %s\n", step,
+                 std::strerror(errno));
+    std::exit(1);
 }
 
 } // namespace
@@ -23,26 +35,46 @@ sigset_t handledSignals() {
 SignalStop::SignalStop(std::atomic<bool>& stop, std::function<void()> onFirst)
     : m_stop(stop), m_onFirst(std::move(onFirst)) {
     const sigset_t set = handledSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    if (const int error = pthread_sigmask(SIG_BLOCK, &set, nullptr); error != 0) {
+        errno = error;
+        cannotWatchSignals("pthread_sigmask");
+    }
+    m_signals.reset(::signalfd(-1, &set, SFD_CLOEXEC));
+    if (!m_signals.isOpen())
+        cannotWatchSignals("signalfd");
+    m_quit.reset(::eventfd(0, EFD_CLOEXEC));
+    m_stopped.reset(::eventfd(0, EFD_CLOEXEC));
+    if (!m_quit.isOpen() || !m_stopped.isOpen())
+        cannotWatchSignals("eventfd");
     m_thread = std::thread([this] { waitForSignals(); });
 }
 
 SignalStop::~SignalStop() {
-    pthread_kill(m_thread.native_handle(), kQuit);
+    raiseEvent(m_quit.get());
     m_thread.join();
 }
 
 void SignalStop::waitForSignals() {
-    const sigset_t set = handledSignals();
     for (;;) {
-        int received = 0;
-        if (sigwait(&set, &received) != 0 || received == kQuit)
+        pollfd watched[] = {{m_signals.get(), POLLIN, 0}, {m_quit.get(), POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             return;
+        }
+        if (watched[1].revents != 0)
+            return;
+        signalfd_siginfo info{};
+        const ssize_t got = ::read(m_signals.get(), &info, sizeof info);
+        if (got != static_cast<ssize_t>(sizeof info))
+            continue;
+        const int received = static_cast<int>(info.ssi_signo);
         // Whoever sees the signal set finds the lock taken until the first one's work is done.
         const std::lock_guard windingUp(m_onFirstRunning);
         if (m_signal.exchange(received) != 0)
             std::_Exit(128 + received); // the servers die with this process
         m_stop = true;
+        raiseEvent(m_stopped.get());
         if (m_onFirst)
             m_onFirst();
     }

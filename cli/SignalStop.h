@@ -1,15 +1,20 @@
 #pragma once
 
+#include "SystemCalls.h"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
 
-// Ends a batch promptly on SIGINT, SIGTERM or SIGHUP. The signals are taken by a thread of their
-// own instead of a handler, so that the first one can do real work at once: set the stop flag
-// and run `onFirst` (which kills the office servers, so that a call waiting on one fails at
-// once). A second signal ends the process at once. Construct it before any other thread starts,
-// so that every thread inherits the blocked signals.
+// Ends a batch promptly on SIGINT, SIGTERM, SIGHUP, SIGUSR1 or SIGUSR2 (schedulers send the last
+// two as a warning before a time limit). The signals are read by a thread of their own through a
+// signal descriptor instead of a handler, so that the first one can do real work at once: set the
+// stop flag, make `stoppedFd` readable and run `onFirst` (which kills the office servers, so that
+// a call waiting on one fails at once). A second signal ends the process at once. The thread is
+// woken to end through a descriptor of its own, not a signal, so no signal sent from outside can
+// end it. Construct it before any other thread starts, so that every thread inherits the blocked
+// signals.
 class SignalStop {
 public:
     SignalStop(std::atomic<bool>& stop, std::function<void()> onFirst);
@@ -19,6 +24,10 @@ public:
 
     // The signal that stopped the batch, or 0.
     int signal() const { return m_signal; }
+
+    // Readable once the batch is to stop: what waits on other descriptors (a list read from a
+    // pipe) waits on this one too.
+    int stoppedFd() const { return m_stopped.get(); }
 
     // Ends the process as the signal would have, so that the caller sees the usual status
     // (128 + the signal's number in a shell). Call it when the batch has been wound up.
@@ -31,5 +40,8 @@ private:
     std::function<void()> m_onFirst;
     std::atomic<int> m_signal{0};
     std::mutex m_onFirstRunning; // held while onFirst runs
+    FileDescriptor m_signals;    // the signal descriptor
+    FileDescriptor m_quit;       // wakes the thread when the program ends normally
+    FileDescriptor m_stopped;    // see stoppedFd
     std::thread m_thread;
 };

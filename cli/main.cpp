@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     office::OfficeServerOptions serverOptions;
     serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
     office::registerOfficeServer(serverOptions);
-    const int status = runCommandLineBatch(parsed.options, stopRequested);
+    const int status = runCommandLineBatch(parsed.options, stopRequested, signalStop.stoppedFd());
     if (signalStop.signal() != 0)
         signalStop.dieOfSignal();
     return status;

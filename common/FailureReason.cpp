@@ -16,6 +16,8 @@ QString FailureReason::english() const {
         return {};
     case FailureKind::FileMissing:
         return QStringLiteral("the file does not exist or cannot be read");
+    case FailureKind::CannotOpenDocument:
+        return withDetail(QStringLiteral("the file cannot be opened"), detail, colon);
     case FailureKind::FileEmpty:
         return QStringLiteral("the file is empty");
     case FailureKind::NotWordDocument:
@@ -46,6 +48,16 @@ QString FailureReason::english() const {
         return QStringLiteral("page %1 could not be drawn").arg(number);
     case FailureKind::CannotWritePicture:
         return withDetail(QStringLiteral("cannot write %1").arg(subject), detail, colon);
+    case FailureKind::CannotWriteFile:
+        return withDetail(QStringLiteral("cannot write %1").arg(subject), detail, colon);
+    case FailureKind::CannotReadList:
+        return withDetail(QStringLiteral("cannot read the list of documents %1").arg(subject),
+                          detail, colon);
+    case FailureKind::NeedsRecursive:
+        return QStringLiteral("%1 is a folder: add --recursive to convert the documents in it")
+            .arg(subject);
+    case FailureKind::CannotReadFolder:
+        return withDetail(QStringLiteral("the folder cannot be read"), detail, colon);
     case FailureKind::Stopped:
         return QStringLiteral("stopped");
     case FailureKind::Other:
@@ -61,6 +73,8 @@ QString FailureReason::chinese() const {
         return {};
     case FailureKind::FileMissing:
         return QStringLiteral("文件不存在或无法读取");
+    case FailureKind::CannotOpenDocument:
+        return withDetail(QStringLiteral("无法打开文件"), detail, colon);
     case FailureKind::FileEmpty:
         return QStringLiteral("文件是空的");
     case FailureKind::NotWordDocument:
@@ -90,6 +104,14 @@ QString FailureReason::chinese() const {
         return QStringLiteral("第 %1 页无法绘制").arg(number);
     case FailureKind::CannotWritePicture:
         return withDetail(QStringLiteral("无法写入图片 %1").arg(subject), detail, colon);
+    case FailureKind::CannotWriteFile:
+        return withDetail(QStringLiteral("无法写入文件 %1").arg(subject), detail, colon);
+    case FailureKind::CannotReadList:
+        return withDetail(QStringLiteral("无法读取文档列表 %1").arg(subject), detail, colon);
+    case FailureKind::NeedsRecursive:
+        return QStringLiteral("%1 是文件夹：加上 --recursive 才会转换其中的文档").arg(subject);
+    case FailureKind::CannotReadFolder:
+        return withDetail(QStringLiteral("无法读取文件夹"), detail, colon);
     case FailureKind::Stopped:
         return QStringLiteral("转换已停止");
     case FailureKind::Other:

@@ -8,6 +8,7 @@
 enum class FailureKind {
     None,
     FileMissing,         // subject: the document
+    CannotOpenDocument,  // detail: the system's error text
     FileEmpty,           //
     NotWordDocument,     //
     Damaged,             // detail: what LibreOffice said, when anything (not in the texts)
@@ -22,6 +23,10 @@ enum class FailureKind {
     NameNotEncodable,    // subject: the document
     PageNotDrawn,        // number: the page
     CannotWritePicture,  // subject: the picture; detail: the system's error text
+    CannotWriteFile,     // subject: the file (a completion record, a report); detail: why
+    CannotReadList,      // subject: the list of documents; detail: the system's error text
+    NeedsRecursive,      // subject: the folder given
+    CannotReadFolder,    // subject: a folder a search could not look into; detail: why
     Stopped,             // the batch was ended while this document ran
     Other,               // detail: whatever was said
 };

@@ -14,5 +14,7 @@ constexpr HRESULT NotWordDocument = static_cast<HRESULT>(0x800A1003u);
 constexpr HRESULT Damaged = static_cast<HRESULT>(0x800A1004u);
 constexpr HRESULT PasswordProtected = static_cast<HRESULT>(0x800A1005u);
 constexpr HRESULT TooLarge = static_cast<HRESULT>(0x800A1006u);
+// The program could not open the document for the server; the detail is the system's errno.
+constexpr HRESULT CannotOpen = static_cast<HRESULT>(0x800A1007u);
 
 } // namespace word_error

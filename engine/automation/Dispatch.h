@@ -18,7 +18,7 @@ struct ExcepInfo {
     // the call's failure status when the channel to the server failed.
     HRESULT scode = S_OK;
     // With RPC_E_TIMEOUT: the time limit in seconds. With RPC_E_DISCONNECTED: the signal that
-    // ended the server, or 0.
+    // ended the server, or 0. With word_error::CannotOpen: the system's errno.
     int detail = 0;
 };
 

@@ -142,9 +142,12 @@ private:
         } catch (...) {
             office.fail(FailureReason::of(FailureKind::Other));
         }
-        // Stopping kills the office servers, which fails the call in flight: the document
-        // ended because it was stopped, whatever that call reported.
-        if (!office.converted && stopped())
+        // Stopping kills the office servers, which fails the call in flight: a server that
+        // ended, or could not start, did so because the batch was stopped. A reason of the
+        // document's own (damaged, a picture that could not be written) stays.
+        const bool endedByStop = office.reason.kind == FailureKind::ServerStopped ||
+                                 office.reason.kind == FailureKind::CannotStartServer;
+        if (!office.converted && stopped() && endedByStop)
             office.reason = FailureReason::of(FailureKind::Stopped);
         bool finished = false;
         {

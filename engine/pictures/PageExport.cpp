@@ -8,10 +8,10 @@
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
     const QImage picture = renderPageInItsOrientation(job.pdfBytes, job.size, &drawn);
-    const FailureReason written = writePicture(picture, job.fileName, job.quality);
-    if (written.isFailure()) {
-        notifier.showMessage(engine_messages::cannotSavePicture(), written);
-        return written;
+    const Result<> written = writePicture(picture, job.fileName, job.quality);
+    if (!written) {
+        notifier.showMessage(engine_messages::cannotSavePicture(), written.error());
+        return written.error();
     }
     if (!drawn)
         return FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);

@@ -3,21 +3,22 @@
 #include "PictureEncoder.h"
 #include "WholeFileWriter.h"
 
-FailureReason writePicture(const QImage& picture, const QString& fileName, int quality) {
+Result<> writePicture(const QImage& picture, const QString& fileName, int quality) {
+    const auto cannotWrite = [&](const QString& why) {
+        return Failed(FailureReason::of(FailureKind::CannotWritePicture, fileName, why));
+    };
     const QByteArray format = writerFormatForFileName(fileName);
     if (format.isEmpty())
-        return FailureReason::of(FailureKind::CannotWritePicture, fileName,
-                                 QStringLiteral("no encoder for this format"));
+        return cannotWrite(QStringLiteral("no encoder for this format"));
     if (picture.isNull())
-        return FailureReason::of(FailureKind::CannotWritePicture, fileName,
-                                 QStringLiteral("the picture could not be made (out of memory)"));
-    return writeWholeFile(fileName, [&](QIODevice& file) {
-        return encodePicture(picture, format, file, quality)
-                   ? QString()
-                   : QStringLiteral("the picture could not be encoded");
+        return cannotWrite(QStringLiteral("the picture could not be made (out of memory)"));
+    return writeWholeFile(fileName, [&](QIODevice& file) -> Result<> {
+        if (encodePicture(picture, format, file, quality))
+            return {};
+        return cannotWrite(QStringLiteral("the picture could not be encoded"));
     });
 }
 
 bool savePicture(const QImage& picture, const QString& fileName) {
-    return !writePicture(picture, fileName).isFailure();
+    return writePicture(picture, fileName).has_value();
 }

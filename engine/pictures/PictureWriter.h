@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FailureReason.h"
+#include "Result.h"
 
 #include <QImage>
 #include <QString>
@@ -8,8 +8,8 @@
 // Writes `picture` as `fileName` in the format its extension names (JPEG `quality` 0 to 100, or
 // -1 for the encoder's default), as writeWholeFile writes a file: whole or not at all, never
 // through a symbolic link. It is not forced to the disk: that would cost more than the drawing
-// (pdftoppm does not either). Returns why it failed, or no reason.
-FailureReason writePicture(const QImage& picture, const QString& fileName, int quality = -1);
+// (pdftoppm does not either). Fails with why it could not be written.
+Result<> writePicture(const QImage& picture, const QString& fileName, int quality = -1);
 
 // writePicture with the encoder's default settings; true when the picture was written.
 bool savePicture(const QImage& picture, const QString& fileName);

@@ -27,11 +27,12 @@ int createTemporary(int folder, const QByteArray& name, QByteArray& temporaryNam
 
 } // namespace
 
-FailureReason writeWholeFile(const QString& fileName,
-                             const std::function<QString(QIODevice& file)>& write) {
-    const auto cannotWrite = [&](const QString& why) {
+Result<> writeWholeFile(const QString& fileName,
+                        const std::function<Result<>(QIODevice& file)>& write) {
+    const auto notWritten = [&](const QString& why) {
         return FailureReason::of(FailureKind::CannotWritePicture, fileName, why);
     };
+    const auto cannotWrite = [&](const QString& why) { return Failed(notWritten(why)); };
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const QString folderName = slash > 0 ? fileName.left(slash) : QStringLiteral("/");
     const QByteArray name = encodeLocalPath(fileName.mid(slash + 1));
@@ -41,13 +42,13 @@ FailureReason writeWholeFile(const QString& fileName,
         AT_FDCWD, encodeLocalPath(folderName).constData(), folderIsLink));
     if (!folder.isOpen()) {
         if (folderIsLink)
-            return FailureReason::of(FailureKind::LinkNotFollowed, folderName);
+            return Failed(FailureReason::of(FailureKind::LinkNotFollowed, folderName));
         return cannotWrite(systemErrorText(errno));
     }
     struct stat existing {};
     if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(existing.st_mode))
-            return FailureReason::of(FailureKind::LinkNotFollowed, fileName);
+            return Failed(FailureReason::of(FailureKind::LinkNotFollowed, fileName));
         if (!S_ISREG(existing.st_mode))
             return cannotWrite(
                 QStringLiteral("something that is not a regular file has that name"));
@@ -57,27 +58,36 @@ FailureReason writeWholeFile(const QString& fileName,
     const int fd = createTemporary(folder.get(), name, temporaryName);
     if (fd < 0)
         return cannotWrite(systemErrorText(errno));
+    const auto discard = [&](const FailureReason& why) {
+        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        return Failed(why);
+    };
+    // The descriptor is closed here, not by QFile, whose close() keeps no error: on network
+    // file systems a write's failure may show only there.
     QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         ::close(fd);
-        ::unlinkat(folder.get(), temporaryName.constData(), 0);
-        return cannotWrite(file.errorString());
+        return discard(notWritten(file.errorString()));
     }
-    const QString notWritten = write(file);
-    const bool flushed = notWritten.isEmpty() && file.flush();
+    const Result<> written = write(file);
+    const bool flushed = file.flush();
     const int flushError = errno;
-    const QString writeError = file.errorString();
+    const QFileDevice::FileError systemFailure = file.error();
+    const QString systemText = file.errorString();
     file.close();
-    if (!flushed) {
-        ::unlinkat(folder.get(), temporaryName.constData(), 0);
-        if (file.error() != QFileDevice::NoError)
-            return cannotWrite(writeError);
-        return cannotWrite(notWritten.isEmpty() ? systemErrorText(flushError) : notWritten);
-    }
-    if (::renameat(folder.get(), temporaryName.constData(), folder.get(), name.constData()) != 0) {
-        const int error = errno;
-        ::unlinkat(folder.get(), temporaryName.constData(), 0);
-        return cannotWrite(systemErrorText(error));
-    }
+    const bool closed = ::close(fd) == 0;
+    const int closeError = errno;
+    // The system's own reason comes first: an encoder that stops at a failed write only knows
+    // that it could not go on.
+    if (systemFailure != QFileDevice::NoError)
+        return discard(notWritten(systemText));
+    if (!written)
+        return discard(written.error());
+    if (!flushed)
+        return discard(notWritten(systemErrorText(flushError)));
+    if (!closed)
+        return discard(notWritten(systemErrorText(closeError)));
+    if (::renameat(folder.get(), temporaryName.constData(), folder.get(), name.constData()) != 0)
+        return discard(notWritten(systemErrorText(errno)));
     return {};
 }

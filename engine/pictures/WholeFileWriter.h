@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FailureReason.h"
+#include "Result.h"
 
 #include <QString>
 
@@ -12,8 +12,10 @@ class QIODevice;
 // temporary file beside it, which is then renamed over the name; a failed or interrupted write
 // leaves no file under that name (an older file of that name stays). The file is created only
 // as a regular file in the folder the name gives: a symbolic link at the folder's own name or at
-// the file's name is not followed, and the write fails with that reason. `write` returns an
-// empty text when it has written everything, else what went wrong. The file is not forced to
-// the disk: the rename already keeps a crash of the program from leaving half a file.
-FailureReason writeWholeFile(const QString& fileName,
-                             const std::function<QString(QIODevice& file)>& write);
+// the file's name is not followed, and the write fails with that reason. `write` fails with what
+// went wrong when it could not write everything; a failure of the system (a full disk, an error
+// that shows only when the file is closed, as on network file systems) comes first, with the
+// system's text. The file is not forced to the disk: the rename already keeps a crash of the
+// program from leaving half a file.
+Result<> writeWholeFile(const QString& fileName,
+                        const std::function<Result<>(QIODevice& file)>& write);

@@ -11,6 +11,8 @@ FailureReason failureFromAutomationError(const automation::AutomationError& erro
     switch (scode) {
     case word_error::FileMissing:
         return FailureReason::of(FailureKind::FileMissing);
+    case word_error::CannotOpen:
+        return FailureReason::of(FailureKind::CannotOpenDocument, {}, error.description());
     case word_error::FileEmpty:
         return FailureReason::of(FailureKind::FileEmpty);
     case word_error::NotWordDocument:

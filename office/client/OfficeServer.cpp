@@ -29,6 +29,23 @@ struct ThreadServer {
 
 thread_local ThreadServer t_server;
 
+struct ServerNotices {
+    std::mutex mutex;
+    QStringList said;
+};
+
+ServerNotices& serverNotices() {
+    static ServerNotices instance;
+    return instance;
+}
+
+void noteServerNotice(const QString& text) {
+    ServerNotices& notices = serverNotices();
+    std::lock_guard lock(notices.mutex);
+    if (!notices.said.contains(text))
+        notices.said << text;
+}
+
 // Leaves the reason why no Application could be made for the caller of CreateObject.
 HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     ExcepInfo info;
@@ -56,6 +73,9 @@ HRESULT requestApplication(ServerProcess& server, const OfficeServerOptions& opt
     wire::Reply reply;
     const HRESULT hr = server.call(request, reply, options.startTimeout);
     if (SUCCEEDED(hr) && SUCCEEDED(reply.hr) && reply.objectId != 0) {
+        // A successful start's description is what the server says of its protection.
+        if (!reply.description.isEmpty())
+            noteServerNotice(reply.description);
         objectId = reply.objectId;
         return S_OK;
     }
@@ -123,6 +143,12 @@ void registerOfficeServer(OfficeServerOptions options) {
         QStringLiteral("Word.Application"),
         [options](DispatchPtr& object) { return createApplication(options, object); },
         std::move(lifetime));
+}
+
+QStringList officeServerNotices() {
+    ServerNotices& notices = serverNotices();
+    std::lock_guard lock(notices.mutex);
+    return notices.said;
 }
 
 void endThreadOfficeServer() {

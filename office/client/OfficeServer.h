@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -51,11 +52,16 @@ struct OfficeServerOptions {
 //   start in time; `detail` = the limit in seconds) or RPC_E_DISCONNECTED (the server ended while
 //   starting; `detail` = the signal that ended it, or 0).
 // - A failed call answers DISP_E_EXCEPTION with ExcepInfo.scode one of word_error (WordErrors.h):
-//   FileMissing, FileEmpty, NotWordDocument, PasswordProtected, TooLarge, or Damaged with
-//   LibreOffice's words as the description; RPC_E_TIMEOUT with `detail` = the call's limit in
-//   whole seconds; RPC_E_DISCONNECTED with `detail` = the signal that ended the server, or 0 when
-//   it exited. The refusals other than Damaged keep the server for the next document.
+//   FileMissing, CannotOpen (the program could not open the document: `detail` = errno, the
+//   system's text as the description), FileEmpty, NotWordDocument, PasswordProtected, TooLarge, or
+//   Damaged with LibreOffice's words as the description; RPC_E_TIMEOUT with `detail` = the call's
+//   limit in whole seconds; RPC_E_DISCONNECTED with `detail` = the signal that ended the server, or
+//   0 when it exited. The refusals other than Damaged keep the server for the next document.
 void registerOfficeServer(OfficeServerOptions options = {});
+
+// What the servers said of protection weaker than asked for (no network namespace, no private
+// memory folder), each text once, in the order first said. Empty while every server has it all.
+QStringList officeServerNotices();
 
 // Ends the calling thread's server, if it has one, and removes its private folder. Objects still
 // held fail their calls from then on. Call it when a batch ends.

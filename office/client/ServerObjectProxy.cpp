@@ -2,11 +2,13 @@
 
 #include "LocalPath.h"
 #include "ServerProcess.h"
+#include "SystemCalls.h"
 #include "WordDispIds.h"
 #include "WordErrors.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,15 +33,34 @@ bool leavesServerUsable(HRESULT hr, HRESULT scode) {
 
 // The document that Documents.Open names, opened here for the server, which may not open files
 // by their path. Not blocking: a named pipe must not hold the program; the server checks that
-// it got a regular file. -1 when it cannot be opened: the server then reports it missing.
-int openNamedDocument(DISPID dispId, std::uint16_t kind, std::span<Variant> argsLastFirst) {
+// it got a regular file. -1 when the call names no document; -1 with `openError` set to the
+// system's errno when it cannot be opened.
+int openNamedDocument(DISPID dispId, std::uint16_t kind, std::span<Variant> argsLastFirst,
+                      int& openError) {
+    openError = 0;
     if (dispId != word_dispid::DocumentsOpen || !(kind & DISPATCH_METHOD) || argsLastFirst.empty())
         return -1;
     const Variant& fileName = argsLastFirst.back().deref();
     if (fileName.vt() != VT_BSTR || fileName.bstr().isEmpty())
         return -1;
-    return open(encodeLocalPath(fileName.bstr()).constData(),
-                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = open(encodeLocalPath(fileName.bstr()).constData(),
+                        O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        openError = errno;
+    return fd;
+}
+
+// Documents.Open's exception for a document the program could not open: a missing one as Word
+// says it, any other failure (no permission, no descriptors left) with the system's words.
+HRESULT cannotOpen(int error, ExcepInfo* excepInfo) {
+    if (excepInfo != nullptr) {
+        excepInfo->source = QStringLiteral("Tessaly Office");
+        excepInfo->description = systemErrorText(error);
+        excepInfo->scode =
+            error == ENOENT || error == ENOTDIR ? word_error::FileMissing : word_error::CannotOpen;
+        excepInfo->detail = error;
+    }
+    return DISP_E_EXCEPTION;
 }
 
 } // namespace
@@ -60,7 +81,10 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
     request.dispId = dispId;
     request.invokeKind = kind;
     request.args.assign(argsLastFirst.begin(), argsLastFirst.end());
-    request.attachedFile = openNamedDocument(dispId, kind, argsLastFirst);
+    int openError = 0;
+    request.attachedFile = openNamedDocument(dispId, kind, argsLastFirst, openError);
+    if (openError != 0)
+        return cannotOpen(openError, excepInfo);
 
     wire::Reply reply;
     const std::chrono::milliseconds limit = m_server->limitFor(dispId, kind);

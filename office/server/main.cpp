@@ -181,12 +181,21 @@ int main(int argc, char* argv[]) {
     // the priority just set.
     if (office::server::becomeChildSubreaper())
         office::server::reapOrphansInBackground();
-    if (qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG")) {
-        if (!isolated)
-            std::fprintf(stderr, "tessaly-office: no network namespace, relying on settings\n");
-        if (!privateFolder)
-            std::fprintf(stderr, "tessaly-office: no private memory folder\n");
-    }
+    // Weaker protection is said to the program with the first Application, since this
+    // process's own standard error goes nowhere the user looks.
+    QStringList weaker;
+    if (!isolated)
+        weaker << QStringLiteral("no network namespace (the kernel refused one): LibreOffice's "
+                                 "settings alone keep documents from reaching the network");
+    if (!privateFolder)
+        weaker << QStringLiteral("no private memory folder: the document's copy and its pages "
+                                 "are written to the disk under the temporary folder");
+    const QString protectionNotice =
+        weaker.isEmpty() ? QString()
+                         : QStringLiteral("the office server runs with weaker protection: ") +
+                               weaker.join(QStringLiteral("; "));
+    if (!protectionNotice.isEmpty() && qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
+        std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(protectionNotice));
 
     QString error;
     const std::unique_ptr<office::server::OfficeKit> kit =
@@ -216,6 +225,8 @@ int main(int argc, char* argv[]) {
             break;
         case wire::RequestKind::CreateApplication:
             reply = model.createApplication();
+            if (automation::SUCCEEDED(reply.hr))
+                reply.description = protectionNotice;
             break;
         case wire::RequestKind::Invoke:
             reply = model.invoke(request);

@@ -185,6 +185,9 @@ private slots:
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGHUP") << int(SIGHUP);
+        // Schedulers warn with these before a time limit.
+        QTest::newRow("SIGUSR1") << int(SIGUSR1);
+        QTest::newRow("SIGUSR2") << int(SIGUSR2);
     }
     void aSignalEndsTheProgramPromptlyAndLeavesNothing() {
         QFETCH(int, signal);
@@ -226,6 +229,50 @@ private slots:
             QCOMPARE(QImage(file).size(), QSize(2100, 2970));
         }
         QVERIFY(process.readAllStandardError().contains("Interrupted."));
+    }
+
+    // A signal the program does not stop for leaves every stopping signal working.
+    void aSignalDisablesNoOther_data() {
+        QTest::addColumn<int>("first");
+        QTest::newRow("SIGWINCH") << int(SIGWINCH);
+        QTest::newRow("SIGURG") << int(SIGURG);
+    }
+    void aSignalDisablesNoOther() {
+        QFETCH(int, first);
+        QTemporaryDir out;
+        const QString slow = work.filePath("slow.docx");
+        QVERIFY(fixtures::writeFile(slow, slowDocument()));
+        QProcess process;
+        process.start(QStringLiteral(TESSALY_CONVERT_PATH), {"-o", out.path(), slow});
+        QVERIFY(process.waitForStarted());
+        QList<qint64> servers;
+        QTRY_VERIFY_WITH_TIMEOUT(!(servers = childrenOf(process.processId())).isEmpty(), 20000);
+        ::kill(static_cast<pid_t>(process.processId()), first);
+        QVERIFY(!process.waitForFinished(1500));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), int(SIGTERM));
+        for (qint64 server : servers)
+            QVERIFY(!processExists(server));
+    }
+
+    // A list still being written to standard input does not hold a stop back.
+    void aSignalStopsWhileTheListIsRead() {
+        QTemporaryDir out;
+        QProcess process;
+        process.start(QStringLiteral(TESSALY_CONVERT_PATH),
+                      {"-o", out.path(), "--files-from", "-"});
+        QVERIFY(process.waitForStarted());
+        process.write(QFile::encodeName(twoPages) + '\n');
+        QVERIFY(process.waitForBytesWritten());
+        // The pipe stays open: the program waits for more of the list.
+        QVERIFY(!process.waitForFinished(1500));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), int(SIGTERM));
+        QVERIFY(QDir(out.path()).isEmpty());
     }
 
     void usageErrorsConvertNothing_data() {

@@ -25,6 +25,10 @@ private slots:
         QTest::newRow("missing") << exception << int(word_error::FileMissing) << 0 << true
                                  << "the file does not exist or cannot be read"
                                  << "文件不存在或无法读取";
+        // The program could not open it (no permission, no descriptors left): the system's words.
+        QTest::newRow("cannot open") << exception << int(word_error::CannotOpen) << 0 << true
+                                     << "the file cannot be opened: General input/output error"
+                                     << "无法打开文件：General input/output error";
         QTest::newRow("empty") << exception << int(word_error::FileEmpty) << 0 << true
                                << "the file is empty"
                                << "文件是空的";
