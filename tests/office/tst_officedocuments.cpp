@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfDocumentRenderOptions>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,16 +166,21 @@ private slots:
         const ConvertedDocument converted =
             convertThroughWord(write(name, fixtures::field(instruction, "cached.docx")));
         QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
-        // A long path wraps: the words matter, not where the line breaks.
         const QString text = office_test::pageText(converted.pages.value(0)).simplified();
         if (instruction == QLatin1String("FILENAME"))
             QCOMPARE(text, QStringLiteral("Before the field. ") + name);
-        QVERIFY2(text.endsWith(QLatin1Char('/') + name) || text.endsWith(QLatin1Char(' ') + name),
+        // A long path wraps, even between two Chinese characters: the letters matter, not where
+        // the line breaks.
+        const auto letters = [](QString words) {
+            return words.remove(QRegularExpression(QStringLiteral("\\s")));
+        };
+        QVERIFY2(letters(text).endsWith(letters(QStringLiteral("field.") + name)) ||
+                     letters(text).endsWith(letters(QLatin1Char('/') + name)),
                  qPrintable(text));
         QEXPECT_FAIL("FILENAME \\p",
                      "LibreOffice takes the path from the copy it opened, in the private folder",
                      Continue);
-        QVERIFY2(!text.contains(QStringLiteral("tessaly-office-")), qPrintable(text));
+        QVERIFY2(!letters(text).contains(QStringLiteral("tessaly-office-")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("cached.docx")));
     }
 
