@@ -45,12 +45,13 @@ struct ServerKeeper::State {
     // Starts a server on the starter thread and waits for it.
     std::shared_ptr<ServerProcess> startOnStarter(const OfficeServerOptions& options,
                                                   QString& error) {
-        std::packaged_task<std::shared_ptr<ServerProcess>()> task(
+        // Shared with the job: the caller may wake and leave before the job has returned.
+        auto task = std::make_shared<std::packaged_task<std::shared_ptr<ServerProcess>()>>(
             [&options, &error] { return ServerProcess::start(options, error); });
-        std::future<std::shared_ptr<ServerProcess>> started = task.get_future();
+        std::future<std::shared_ptr<ServerProcess>> started = task->get_future();
         {
             std::lock_guard lock(jobsMutex);
-            jobs.emplace_back([&task] { task(); });
+            jobs.emplace_back([task] { (*task)(); });
         }
         jobsChanged.notify_one();
         return started.get();
