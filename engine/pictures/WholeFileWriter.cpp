@@ -32,6 +32,9 @@ FailureReason writeWholeFile(const QString& fileName,
     const auto cannotWrite = [&](const QString& why) {
         return FailureReason::of(FailureKind::CannotWritePicture, fileName, why);
     };
+    const auto systemFailed = [&](int error) {
+        return FailureReason::ofSystemError(FailureKind::CannotWritePicture, fileName, error);
+    };
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const QString folderName = slash > 0 ? fileName.left(slash) : QStringLiteral("/");
     const QByteArray name = encodeLocalPath(fileName.mid(slash + 1));
@@ -42,7 +45,7 @@ FailureReason writeWholeFile(const QString& fileName,
     if (!folder.isOpen()) {
         if (folderIsLink)
             return FailureReason::of(FailureKind::LinkNotFollowed, folderName);
-        return cannotWrite(systemErrorText(errno));
+        return systemFailed(errno);
     }
     struct stat existing {};
     if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -56,7 +59,7 @@ FailureReason writeWholeFile(const QString& fileName,
     QByteArray temporaryName;
     const int fd = createTemporary(folder.get(), name, temporaryName);
     if (fd < 0)
-        return cannotWrite(systemErrorText(errno));
+        return systemFailed(errno);
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -72,12 +75,12 @@ FailureReason writeWholeFile(const QString& fileName,
         ::unlinkat(folder.get(), temporaryName.constData(), 0);
         if (file.error() != QFileDevice::NoError)
             return cannotWrite(writeError);
-        return cannotWrite(notWritten.isEmpty() ? systemErrorText(flushError) : notWritten);
+        return notWritten.isEmpty() ? systemFailed(flushError) : cannotWrite(notWritten);
     }
     if (::renameat(folder.get(), temporaryName.constData(), folder.get(), name.constData()) != 0) {
         const int error = errno;
         ::unlinkat(folder.get(), temporaryName.constData(), 0);
-        return cannotWrite(systemErrorText(error));
+        return systemFailed(error);
     }
     return {};
 }
