@@ -144,11 +144,18 @@ void WindowNotifierTest::theWarningNamesWhatItIsAbout_data() {
         << FailureReason::of(FailureKind::CannotWritePicture,
                              QStringLiteral("/out/季度 报告/3.png"),
                              QStringLiteral("Permission denied"))
-        << QStringLiteral("无法写入图片 /out/季度 报告/3.png：Permission denied");
-    QTest::newRow("a server that could not be started")
+        << QStringLiteral("无法写入图片 /out/季度 报告/3.png：权限不够");
+    QTest::newRow("a server that could not be started for a document")
         << QStringLiteral("无法启动Word服务器!")
-        << FailureReason::of(FailureKind::CannotStartServer, {}, QStringLiteral("no LibreOffice"))
-        << QStringLiteral("无法启动Word服务器：no LibreOffice");
+        << FailureReason::of(FailureKind::CannotStartServer, QStringLiteral("/docs/季度 报告.docx"),
+                             QStringLiteral("the office server stopped (SIGKILL)"))
+        << QStringLiteral(
+               "文档：/docs/季度 报告.docx\n原因：Word服务器意外停止（已杀死，SIGKILL）");
+    QTest::newRow("a document and no known reason")
+        << QStringLiteral("无法启动Word服务器!")
+        << FailureReason::of(FailureKind::CannotStartServer, QStringLiteral("/docs/a.docx"),
+                             QStringLiteral("something LibreOffice said"))
+        << QStringLiteral("文档：/docs/a.docx");
     QTest::newRow("nothing more known")
         << QStringLiteral("缓存图像文件失败！") << FailureReason{} << QString();
 }
