@@ -29,6 +29,42 @@ QFont likelyTitleFont() {
     return font;
 }
 
+// The grid row of the box's buttons, which span every column.
+void spanButtonsOverAllColumns(QGridLayout& grid, QDialogButtonBox& buttons) {
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid.getItemPosition(grid.indexOf(&buttons), &row, &column, &rowSpan, &columnSpan);
+    grid.removeWidget(&buttons);
+    grid.addWidget(&buttons, row, 0, 1, grid.columnCount());
+}
+
+// Qt's box keeps an indent (and the icon, when there is one) left of its texts and nothing right
+// of them, so a centred text sits right of the box's middle. An empty column on the right as wide
+// as that room puts the texts' column, and so the texts, in the middle. The room is measured from
+// a laid-out box, as the spacing between columns is the style's.
+void balanceTextColumn(QMessageBox& box, QGridLayout& grid) {
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!text)
+        return;
+    const int textColumn = grid.columnCount() - 1;
+    const auto layOut = [&] {
+        grid.invalidate();
+        box.resize(grid.minimumSize());
+        grid.activate();
+    };
+    layOut();
+    const int leftRoom = text->geometry().left() - grid.contentsMargins().left();
+    auto* rightRoom = new QSpacerItem(leftRoom, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid.addItem(rightRoom, 0, textColumn + 1);
+    if (auto* buttons = box.findChild<QDialogButtonBox*>())
+        spanButtonsOverAllColumns(grid, *buttons);
+    layOut();
+    const int measuredRight =
+        box.width() - grid.contentsMargins().right() - (text->geometry().right() + 1);
+    rightRoom->changeSize(std::max(0, leftRoom - (measuredRight - leftRoom)), 0, QSizePolicy::Fixed,
+                          QSizePolicy::Fixed);
+    grid.invalidate();
+}
+
 } // namespace
 
 void fitMessageBox(QMessageBox& box) {
@@ -46,6 +82,7 @@ void fitMessageBox(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
+    balanceTextColumn(box, *grid);
     const int captionRoom =
         QFontMetrics(likelyTitleFont()).horizontalAdvance(box.windowTitle()) + kTitleBarFurniture;
     const QMargins margins = grid->contentsMargins();
