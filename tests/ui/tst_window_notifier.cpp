@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
@@ -179,6 +180,11 @@ void WindowNotifierTest::theWarningNamesWhatItIsAbout() {
         QCOMPARE(box->text(), text);
         QCOMPARE(box->informativeText(), detail);
         QCOMPARE(box->icon(), QMessageBox::Warning);
+        // The box is wide enough for each line of what it is about, a document's path included.
+        if (const auto* about =
+                box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            QCOMPARE(about->contentsRect().height() / QFontMetrics(about->font()).lineSpacing(),
+                     detail.count(u'\n') + 1);
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(worker.returned);
     }
