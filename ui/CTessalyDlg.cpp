@@ -427,7 +427,7 @@ void CTessalyDlg::OnStartConvert() {
     keepFocusOffBatchControls();
     setBatchControlsEnabled(false);
     m_batchRunning = true;
-    m_fileList.followBatch(-1);
+    m_fileList.followBatchFromTheTop();
     fillConversionRequest();
     m_busyTimer.start(kBusyTickIntervalMs, this);
     startWorker();

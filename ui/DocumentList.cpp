@@ -25,10 +25,6 @@ bool DocumentList::rowInView(int row) const {
 }
 
 void DocumentList::followBatch(int finishedRow) {
-    if (finishedRow < 0) {
-        scrollToTop();
-        return;
-    }
     const int next = finishedRow + 1;
     if (next >= rowCount() || !rowInView(finishedRow))
         return;
@@ -41,6 +37,14 @@ void DocumentList::paintEvent(QPaintEvent* event) {
         return;
     QPainter painter(viewport());
     focus_mark::paint(painter, viewport()->rect(), focus_mark::kListInset, palette());
+}
+
+// Scrolling moves what is drawn and draws only what comes into view: the mark, which stays
+// put, would move with the rows.
+void DocumentList::scrollContentsBy(int dx, int dy) {
+    QTableWidget::scrollContentsBy(dx, dy);
+    if (hasFocus())
+        viewport()->update();
 }
 
 // The mark runs round the whole view, so the whole view is drawn again when the focus comes or

@@ -13,6 +13,8 @@ public:
     // Columns 0 (path) and 1 (state); the state column keeps its width.
     void setColumns(const QStringList& headings, int stateWidth);
 
+    // A batch starts at the top row.
+    void followBatchFromTheTop() { scrollToTop(); }
     // During a batch: `finishedRow` has just finished, and the next row is converted now. The
     // list follows the batch while the finished row is in view; a user who has scrolled away
     // from it is left where they are.
@@ -22,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     bool rowInView(int row) const;
