@@ -1,5 +1,10 @@
 #include "FailureReason.h"
 
+#include "ChineseFailureDetail.h"
+#include "ChineseSystemText.h"
+
+#include <cstring>
+
 namespace {
 
 // "REASON: DETAIL", or the reason alone when nothing more is known.
@@ -8,6 +13,13 @@ QString withDetail(const QString& reason, const QString& detail, const QString& 
 }
 
 } // namespace
+
+FailureReason FailureReason::ofSystemError(FailureKind kind, QString subject, int error) {
+    FailureReason reason =
+        of(kind, std::move(subject), QString::fromLocal8Bit(std::strerror(error)));
+    reason.systemError = error;
+    return reason;
+}
 
 QString FailureReason::english() const {
     const QString colon = QStringLiteral(": ");
@@ -68,13 +80,16 @@ QString FailureReason::english() const {
 
 QString FailureReason::chinese() const {
     const QString colon = QStringLiteral("：");
+    // The window shows no English: the system's error by its number, the rest as far as known.
+    const QString why =
+        systemError != 0 ? chineseSystemErrorText(systemError) : chineseFailureDetail(detail);
     switch (kind) {
     case FailureKind::None:
         return {};
     case FailureKind::FileMissing:
         return QStringLiteral("文件不存在或无法读取");
     case FailureKind::CannotOpenDocument:
-        return withDetail(QStringLiteral("无法打开文件"), detail, colon);
+        return withDetail(QStringLiteral("无法打开文件"), why, colon);
     case FailureKind::FileEmpty:
         return QStringLiteral("文件是空的");
     case FailureKind::NotWordDocument:
@@ -87,15 +102,17 @@ QString FailureReason::chinese() const {
         return QStringLiteral("文件太大");
     case FailureKind::TimedOut:
         return QStringLiteral("处理超时（%1 秒）").arg(number);
-    case FailureKind::ServerStopped:
-        return detail.isEmpty() ? QStringLiteral("Word服务器意外停止")
-                                : QStringLiteral("Word服务器意外停止（%1）").arg(detail);
+    case FailureKind::ServerStopped: {
+        const QString signal = chineseSignalText(detail);
+        return signal.isEmpty() ? QStringLiteral("Word服务器意外停止")
+                                : QStringLiteral("Word服务器意外停止（%1）").arg(signal);
+    }
     case FailureKind::CannotStartServer:
-        return withDetail(QStringLiteral("无法启动Word服务器"), detail, colon);
+        return withDetail(QStringLiteral("无法启动Word服务器"), why, colon);
     case FailureKind::OutputFolderMissing:
         return QStringLiteral("输出目录不存在");
     case FailureKind::CannotMakeFolder:
-        return withDetail(QStringLiteral("无法创建文件夹 %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("无法创建文件夹 %1").arg(subject), why, colon);
     case FailureKind::LinkNotFollowed:
         return QStringLiteral("%1 是符号链接，不会跟随").arg(subject);
     case FailureKind::NameNotEncodable:
@@ -103,19 +120,19 @@ QString FailureReason::chinese() const {
     case FailureKind::PageNotDrawn:
         return QStringLiteral("第 %1 页无法绘制").arg(number);
     case FailureKind::CannotWritePicture:
-        return withDetail(QStringLiteral("无法写入图片 %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("无法写入图片 %1").arg(subject), why, colon);
     case FailureKind::CannotWriteFile:
-        return withDetail(QStringLiteral("无法写入文件 %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("无法写入文件 %1").arg(subject), why, colon);
     case FailureKind::CannotReadList:
-        return withDetail(QStringLiteral("无法读取文档列表 %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("无法读取文档列表 %1").arg(subject), why, colon);
     case FailureKind::NeedsRecursive:
         return QStringLiteral("%1 是文件夹：加上 --recursive 才会转换其中的文档").arg(subject);
     case FailureKind::CannotReadFolder:
-        return withDetail(QStringLiteral("无法读取文件夹"), detail, colon);
+        return withDetail(QStringLiteral("无法读取文件夹"), why, colon);
     case FailureKind::Stopped:
         return QStringLiteral("转换已停止");
     case FailureKind::Other:
-        return withDetail(QStringLiteral("转换失败"), detail, colon);
+        return withDetail(QStringLiteral("转换失败"), why, colon);
     }
     return {};
 }

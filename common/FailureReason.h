@@ -16,7 +16,7 @@ enum class FailureKind {
     TooLarge,            //
     TimedOut,            // number: the time limit in seconds
     ServerStopped,       // detail: the signal's name, when a signal ended it
-    CannotStartServer,   // detail: why
+    CannotStartServer,   // subject: the document it was for, when known; detail: why
     OutputFolderMissing, // subject: the output folder
     CannotMakeFolder,    // subject: the folder; detail: the system's error text
     LinkNotFollowed,     // subject: the link
@@ -36,6 +36,9 @@ struct FailureReason {
     QString subject;
     QString detail;
     int number = 0;
+    // The errno value behind the detail, when the system said why: the window gives the
+    // system's text in Chinese from it; the command line prints the detail.
+    int systemError = 0;
 
     bool isFailure() const { return kind != FailureKind::None; }
     QString english() const;
@@ -45,4 +48,6 @@ struct FailureReason {
                             int number = 0) {
         return {kind, std::move(subject), std::move(detail), number};
     }
+    // A reason whose detail is the system's text for `error` (an errno value).
+    static FailureReason ofSystemError(FailureKind kind, QString subject, int error);
 };

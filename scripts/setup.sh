@@ -39,7 +39,7 @@ packages=(
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito
     fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic
     fonts-ipafont-mincho fonts-dejavu-core fonts-open-sans fonts-urw-base35 fonts-ebgaramond
-    fontconfig poppler-utils xvfb xauth help2man
+    fontconfig poppler-utils xvfb xauth help2man locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -54,6 +54,14 @@ if ((${#missing[@]})) || [ "$added_source" = true ]; then
     if ((${#missing[@]})); then echo "Installing: ${missing[*]}"; fi
     $sudo apt-get update -q
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${packages[@]}"
+fi
+
+# The window gives the system's errors in Chinese from glibc's own translation, which needs the
+# Chinese locale to exist whatever the desktop's language.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    $sudo sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen
 fi
 
 build=${1:-build}

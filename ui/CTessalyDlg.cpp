@@ -212,11 +212,8 @@ void CTessalyDlg::OnInitDialog() {
     format->model()->sort(0);
     format->setCurrentIndex(1);
 
-    m_fileList.setColumnCount(2);
-    m_fileList.setHorizontalHeaderLabels({QStringLiteral("文件路径"), QStringLiteral("转换状态")});
+    m_fileList.setColumns({QStringLiteral("文件路径"), QStringLiteral("转换状态")}, 105);
     m_fileList.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_fileList.setColumnWidth(0, 340);
-    m_fileList.setColumnWidth(1, 105);
     m_fileList.horizontalHeader()->setSectionsMovable(true);
     m_fileList.verticalHeader()->hide();
     m_fileList.setShowGrid(true);
@@ -404,6 +401,19 @@ void CTessalyDlg::OnClearList() {
     DialogPrompter::information(this, kDeleted);
 }
 
+// A focused control that is disabled hands the focus to the next one in the tab order, which for
+// Start is About: Enter would then open the About box instead of asking whether to leave. The
+// list takes it instead, where Enter asks, as everywhere away from a button.
+void CTessalyDlg::keepFocusOffBatchControls() {
+    const QWidget* focused = focusWidget();
+    for (int id : kBatchControls) {
+        if (focused && focused == control(id)) {
+            m_fileList.setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void CTessalyDlg::setBatchControlsEnabled(bool enabled) {
     for (int id : kBatchControls)
         control(id)->setEnabled(enabled);
@@ -414,8 +424,10 @@ void CTessalyDlg::OnStartConvert() {
         DialogPrompter::information(this, QStringLiteral("无可转换的文件"));
         return;
     }
+    keepFocusOffBatchControls();
     setBatchControlsEnabled(false);
     m_batchRunning = true;
+    m_fileList.followBatchFromTheTop();
     fillConversionRequest();
     m_busyTimer.start(kBusyTickIntervalMs, this);
     startWorker();
@@ -479,6 +491,7 @@ void CTessalyDlg::OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam,
             }
             item->setText(state);
             item->setToolTip(converted ? QString() : reason.chinese());
+            m_fileList.followBatch(row);
         }
         m_busyStep = 0;
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTransParentButton.h"
+#include "DocumentList.h"
 #include "FailureReason.h"
 #include "WindowNotifier.h"
 
@@ -71,13 +72,14 @@ private:
     int findRow(const QString& path) const;
     void insertDocumentRow(const QString& path);
     void setBatchControlsEnabled(bool enabled);
+    void keepFocusOffBatchControls();
     void fillConversionRequest();
     void startWorker();
     void endOfficeWork();
     const QPixmap& skinForCurrentSize();
 
     QIcon m_hIcon;
-    QTableWidget m_fileList;
+    DocumentList m_fileList;
     CTransParentButton m_btnAdd;
     CTransParentButton m_btnRemove;
     CTransParentButton m_btnClear;

@@ -1,5 +1,7 @@
 #include "CTransParentButton.h"
 
+#include "FocusMark.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
@@ -22,6 +24,10 @@ void CTransParentButton::paintEvent(QPaintEvent*) {
     PaintBackground(painter);
     DrawBorder(painter);
     DrawCaption(painter);
+    // Without an edge of its own, a focused button would look like any other: Enter and Space
+    // go to it, so the keyboard user must see which it is.
+    if (hasFocus())
+        focus_mark::paint(painter, rect(), focus_mark::kButtonInset, palette());
 }
 
 // The snapshot is taken once, from the parent's own painting without its children, so that a

@@ -7,7 +7,8 @@
 
 // A flat push button with no face of its own: it shows the piece of its parent's background that
 // lies under it, an edge only while hovered or pressed, and a caption that changes colour on
-// hover and shifts one pixel down-right while pressed.
+// hover and shifts one pixel down-right while pressed; a dotted frame inside it while it has the
+// keyboard focus.
 class CTransParentButton : public QPushButton {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "DialogPrompter.h"
 
+#include "ChineseFileDetails.h"
 #include "FileDialogLook.h"
 #include "MessageBoxLook.h"
 #include "PromptScript.h"
@@ -19,6 +20,7 @@ QMessageBox::StandardButton askPlainBox(QWidget* owner, const QString& text,
 
 // The first chosen path, or an empty text when the dialog was cancelled.
 QString runFileDialog(QFileDialog& dialog) {
+    showFileDetailsInChinese(dialog);
     giveFileDialogRoom(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};

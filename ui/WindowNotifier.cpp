@@ -1,11 +1,28 @@
 #include "WindowNotifier.h"
 
+#include "ChineseFailureDetail.h"
 #include "DialogPrompter.h"
 
 #include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// What a box is about, under its text. A failed start of Word names the document it was for
+// (the box's own text already says that Word could not start), then why, when that is known.
+QString aboutText(const FailureReason& cause) {
+    if (cause.kind != FailureKind::CannotStartServer || cause.subject.isEmpty())
+        return cause.chinese();
+    QString text = QStringLiteral("文档：%1").arg(cause.subject);
+    const QString why = chineseFailureDetail(cause.detail);
+    if (!why.isEmpty())
+        text += QStringLiteral("\n原因：%1").arg(why);
+    return text;
+}
+
+} // namespace
 
 WindowNotifier::WindowNotifier(QWidget* owner, const std::atomic<bool>& stopRequested)
     : m_owner(owner), m_stopRequested(stopRequested) {}
@@ -23,7 +40,7 @@ void WindowNotifier::showMessage(const QString& text, const FailureReason& cause
     if (m_stopRequested)
         return;
     // The message's own text stays as it is; what it is about goes under it.
-    const QString detail = cause.chinese();
+    const QString detail = aboutText(cause);
     std::unique_lock lock(m_mutex);
     const quint64 message = ++m_lastMessage;
     // Queued, so the box comes up in the window's own event loop; should this object go away

@@ -77,7 +77,7 @@ DocumentFolder prepareDocumentFolder(const QString& outputDir, const QString& re
             folder.created = last;
         } else if (errno != EEXIST) {
             folder.failure =
-                FailureReason::of(FailureKind::CannotMakeFolder, reached, systemErrorText(errno));
+                FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, errno);
             return folder;
         }
         bool link = false;
@@ -86,10 +86,10 @@ DocumentFolder prepareDocumentFolder(const QString& outputDir, const QString& re
             const int error = errno;
             folder.failure =
                 link ? FailureReason::of(FailureKind::LinkNotFollowed, reached)
-                     : FailureReason::of(FailureKind::CannotMakeFolder, reached,
-                                         error == ENOTDIR
-                                             ? QStringLiteral("a file of that name is in the way")
-                                             : systemErrorText(error));
+                : error == ENOTDIR
+                    ? FailureReason::of(FailureKind::CannotMakeFolder, reached,
+                                        QStringLiteral("a file of that name is in the way"))
+                    : FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, error);
             folder.created = false;
             return folder;
         }

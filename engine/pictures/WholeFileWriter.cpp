@@ -32,7 +32,10 @@ Result<> writeWholeFile(const QString& fileName,
     const auto notWritten = [&](const QString& why) {
         return FailureReason::of(FailureKind::CannotWritePicture, fileName, why);
     };
-    const auto cannotWrite = [&](const QString& why) { return Failed(notWritten(why)); };
+    // With the error's number, so that the window can say it in its own language.
+    const auto failedWith = [&](int error) {
+        return FailureReason::ofSystemError(FailureKind::CannotWritePicture, fileName, error);
+    };
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const QString folderName = slash > 0 ? fileName.left(slash) : QStringLiteral("/");
     const QByteArray name = encodeLocalPath(fileName.mid(slash + 1));
@@ -43,21 +46,21 @@ Result<> writeWholeFile(const QString& fileName,
     if (!folder.isOpen()) {
         if (folderIsLink)
             return Failed(FailureReason::of(FailureKind::LinkNotFollowed, folderName));
-        return cannotWrite(systemErrorText(errno));
+        return Failed(failedWith(errno));
     }
     struct stat existing {};
     if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(existing.st_mode))
             return Failed(FailureReason::of(FailureKind::LinkNotFollowed, fileName));
         if (!S_ISREG(existing.st_mode))
-            return cannotWrite(
-                QStringLiteral("something that is not a regular file has that name"));
+            return Failed(
+                notWritten(QStringLiteral("something that is not a regular file has that name")));
     }
 
     QByteArray temporaryName;
     const int fd = createTemporary(folder.get(), name, temporaryName);
     if (fd < 0)
-        return cannotWrite(systemErrorText(errno));
+        return Failed(failedWith(errno));
     const auto discard = [&](const FailureReason& why) {
         ::unlinkat(folder.get(), temporaryName.constData(), 0);
         return Failed(why);
@@ -84,10 +87,10 @@ Result<> writeWholeFile(const QString& fileName,
     if (!written)
         return discard(written.error());
     if (!flushed)
-        return discard(notWritten(systemErrorText(flushError)));
+        return discard(failedWith(flushError));
     if (!closed)
-        return discard(notWritten(systemErrorText(closeError)));
+        return discard(failedWith(closeError));
     if (::renameat(folder.get(), temporaryName.constData(), folder.get(), name.constData()) != 0)
-        return discard(notWritten(systemErrorText(errno)));
+        return discard(failedWith(errno));
     return {};
 }

@@ -49,9 +49,9 @@ bool CWordSession::stopRequested() const {
     return m_stopRequested && m_stopRequested->load(std::memory_order_relaxed);
 }
 
-bool CWordSession::StartWord() {
+bool CWordSession::StartWord(const QString& documentPath) {
     m_documents.Release();
-    m_startFailure = FailureReason::of(FailureKind::CannotStartServer);
+    m_startFailure = FailureReason::of(FailureKind::CannotStartServer, documentPath);
     try {
         CoInitialize();
         ++m_comInitializations;
@@ -102,7 +102,7 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     openArguments[3] = Variant::fromI2(0); // AddToRecentFiles: false
 
     DocumentOutcome outcome;
-    if (!StartWord()) {
+    if (!StartWord(documentPath)) {
         outcome.fail(m_startFailure);
         CloseAndQuit();
         return outcome;

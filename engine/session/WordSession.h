@@ -29,8 +29,8 @@ public:
     CWordSession& operator=(const CWordSession&) = delete;
 
     // True when Word runs and is held in m_app. On failure the user is told once, and
-    // startFailure() says why.
-    bool StartWord();
+    // startFailure() says why, naming `documentPath`, the document Word was started for.
+    bool StartWord(const QString& documentPath = {});
     const FailureReason& startFailure() const { return m_startFailure; }
 
     // Converts one document; pictures are named outputPrefix + page number + outputSuffix.

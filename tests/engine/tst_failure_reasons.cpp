@@ -7,7 +7,11 @@
 
 #include <QTest>
 
+#include <QRegularExpression>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 using namespace automation;
 
@@ -50,7 +54,7 @@ private slots:
             << "处理超时（180 秒）";
         QTest::newRow("crashed") << int(RPC_E_DISCONNECTED) << int(RPC_E_DISCONNECTED)
                                  << int(SIGSEGV) << false << "the office server stopped (SIGSEGV)"
-                                 << "Word服务器意外停止（SIGSEGV）";
+                                 << "Word服务器意外停止（段错误，SIGSEGV）";
         QTest::newRow("ended") << int(RPC_E_DISCONNECTED) << int(RPC_E_DISCONNECTED) << 0 << false
                                << "the office server stopped"
                                << "Word服务器意外停止";
@@ -60,7 +64,7 @@ private slots:
             << "文件已损坏或无法作为Word文档读取";
         QTest::newRow("later call, no code")
             << exception << 0 << 0 << false << "failed: General input/output error"
-            << "转换失败：General input/output error";
+            << "转换失败";
     }
     void fromTheOfficeServer() {
         QFETCH(int, code);
@@ -86,7 +90,7 @@ private slots:
         QTest::newRow("picture") << FailureReason::of(FailureKind::CannotWritePicture,
                                                       "/out/a/1.jpg", "No space left on device")
                                  << "cannot write /out/a/1.jpg: No space left on device"
-                                 << "无法写入图片 /out/a/1.jpg：No space left on device";
+                                 << "无法写入图片 /out/a/1.jpg：设备上没有空间";
         QTest::newRow("folder missing")
             << FailureReason::of(FailureKind::OutputFolderMissing, "/out")
             << "the output folder is missing"
@@ -94,7 +98,7 @@ private slots:
         QTest::newRow("folder") << FailureReason::of(FailureKind::CannotMakeFolder, "/out/a",
                                                      "Permission denied")
                                 << "cannot make the folder /out/a: Permission denied"
-                                << "无法创建文件夹 /out/a：Permission denied";
+                                << "无法创建文件夹 /out/a：权限不够";
         QTest::newRow("link") << FailureReason::of(FailureKind::LinkNotFollowed, "/out/a")
                               << "/out/a is a symbolic link, which is not followed"
                               << "/out/a 是符号链接，不会跟随";
@@ -104,7 +108,7 @@ private slots:
         QTest::newRow("start") << FailureReason::of(FailureKind::CannotStartServer, {},
                                                     "no Landlock in this kernel")
                                << "the office server cannot be started: no Landlock in this kernel"
-                               << "无法启动Word服务器：no Landlock in this kernel";
+                               << "无法启动Word服务器";
     }
     void ofTheOutputFolder() {
         QFETCH(FailureReason, reason);
@@ -112,6 +116,100 @@ private slots:
         QFETCH(QString, chinese);
         QCOMPARE(reason.english(), english);
         QCOMPARE(reason.chinese(), chinese);
+    }
+
+    // The window shows the system's error in Chinese from its number; the command line keeps
+    // the system's own text.
+    void systemErrorsReadInChinese_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("ENOSPC") << ENOSPC << "设备上没有空间";
+        QTest::newRow("EACCES") << EACCES << "权限不够";
+        QTest::newRow("EPERM") << EPERM << "不允许的操作";
+        QTest::newRow("EROFS") << EROFS << "只读文件系统";
+        QTest::newRow("EEXIST") << EEXIST << "文件已存在";
+        QTest::newRow("ENOENT") << ENOENT << "没有那个文件或目录";
+        QTest::newRow("ENOTDIR") << ENOTDIR << "不是目录";
+        QTest::newRow("ELOOP") << ELOOP << "符号连接的层数过多";
+        QTest::newRow("EMFILE") << EMFILE << "打开的文件过多";
+        QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "文件名过长";
+        QTest::newRow("EIO") << EIO << "输入/输出错误";
+        QTest::newRow("EDQUOT") << EDQUOT << "超出磁盘限额";
+    }
+    void systemErrorsReadInChinese() {
+        QFETCH(int, error);
+        QFETCH(QString, chinese);
+        const FailureReason reason =
+            FailureReason::ofSystemError(FailureKind::CannotWritePicture, "/out/a/1.jpg", error);
+        QCOMPARE(reason.english(),
+                 "cannot write /out/a/1.jpg: " + QString::fromLocal8Bit(std::strerror(error)));
+        QCOMPARE(reason.chinese(), "无法写入图片 /out/a/1.jpg：" + chinese);
+    }
+
+    // What the office server, its client and the picture writer say, as the window says it.
+    void knownDetailsReadInChinese_data() {
+        QTest::addColumn<FailureReason>("reason");
+        QTest::addColumn<QString>("chinese");
+        const auto start = [](const char* why) {
+            return FailureReason::of(FailureKind::CannotStartServer, {}, why);
+        };
+        QTest::newRow("server killed")
+            << start("the office server stopped (SIGKILL)")
+            << "无法启动Word服务器：Word服务器意外停止（已杀死，SIGKILL）";
+        QTest::newRow("server ended by a numbered signal")
+            << start("the office server stopped (signal 40)")
+            << "无法启动Word服务器：Word服务器意外停止（信号 40）";
+        QTest::newRow("server ended")
+            << start("the office server stopped") << "无法启动Word服务器：Word服务器意外停止";
+        QTest::newRow("start time limit") << start("LibreOffice did not start within 60 s")
+                                          << "无法启动Word服务器：LibreOffice 未能在 60 秒内启动";
+        QTest::newRow("program not run")
+            << start("tessaly-office could not be started: Permission denied")
+            << "无法启动Word服务器：Word服务器程序 tessaly-office 无法运行：权限不够";
+        QTest::newRow("no LibreOffice") << start("the office server could not start LibreOffice")
+                                        << "无法启动Word服务器：Word服务器无法启动LibreOffice";
+        QTest::newRow("program ending")
+            << start("the program is ending") << "无法启动Word服务器：程序正在退出";
+        QTest::newRow("call time limit")
+            << FailureReason::of(FailureKind::Other, {},
+                                 "The office server did not answer within 180 s.")
+            << "转换失败：Word服务器在 180 秒内没有响应";
+        QTest::newRow("not a regular file")
+            << FailureReason::of(FailureKind::CannotWritePicture, "/out/a/1.jpg",
+                                 "something that is not a regular file has that name")
+            << "无法写入图片 /out/a/1.jpg：已有同名的非普通文件";
+        QTest::newRow("a file in the way")
+            << FailureReason::of(FailureKind::CannotMakeFolder, "/out/a",
+                                 "a file of that name is in the way")
+            << "无法创建文件夹 /out/a：已有同名的文件";
+        QTest::newRow("system text without its number")
+            << FailureReason::of(FailureKind::CannotWritePicture, "/out/a/1.jpg",
+                                 QString::fromLocal8Bit(std::strerror(EROFS)))
+            << "无法写入图片 /out/a/1.jpg：只读文件系统";
+        QTest::newRow("out of memory")
+            << FailureReason::of(FailureKind::Other, {}, "out of memory") << "转换失败：内存不足";
+    }
+    void knownDetailsReadInChinese() {
+        QFETCH(FailureReason, reason);
+        QFETCH(QString, chinese);
+        QCOMPARE(reason.chinese(), chinese);
+    }
+
+    // Whatever kind of failure and whatever English came with it, the window's text has no
+    // English words: what it cannot give in Chinese it leaves out.
+    void noEnglishReachesTheWindow() {
+        const QRegularExpression names(QStringLiteral("Word|LibreOffice|tessaly-office|SIG[A-Z]+"));
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (int kind = int(FailureKind::FileMissing); kind <= int(FailureKind::Other); ++kind) {
+            for (const char* detail : {"General input/output error", "SIGSEGV",
+                                       "the office server stopped (SIGBUS)", "No such file"}) {
+                const FailureReason reason =
+                    FailureReason::of(FailureKind(kind), "/out/a", detail, 3);
+                QString text = reason.chinese();
+                text.remove(QStringLiteral("/out/a")).remove(names);
+                QVERIFY2(!text.contains(latin), qPrintable(reason.chinese()));
+            }
+        }
     }
 
     void noReasonSaysNothing() {

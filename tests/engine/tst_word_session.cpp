@@ -127,6 +127,8 @@ private slots:
         QVERIFY(!outcome.converted);
         QCOMPARE(outcome.reason.kind, FailureKind::CannotStartServer);
         QCOMPARE(notifier.messages, QStringList{engine_messages::cannotStartWord()});
+        // The message names the document it was about.
+        QCOMPARE(notifier.causes.value(0).subject, QStringLiteral("/docs/a.docx"));
         QVERIFY(word->calls.empty());
         QCOMPARE(CoInitializeCount(), 0);
         QVERIFY(filesUnder(out.path()).isEmpty());

@@ -10,6 +10,7 @@
 #include "UrlRecorder.h"
 #include "WindowTestKit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -115,6 +117,8 @@ private slots:
     void failedRowsSayWhy();
     void indicatorSteps_data();
     void indicatorSteps();
+    void enterKeepsAskingThroughABatch_data();
+    void enterKeepsAskingThroughABatch();
     void everyWayOutAsks_data();
     void everyWayOutAsks();
     void endingDuringABatch_data();
@@ -265,7 +269,13 @@ void ConversionControlTest::failedRowsSayWhy_data() {
                                     << kFailed << QStringLiteral("不是Word文档");
     QTest::newRow("picture not written")
         << QList<bool>{false} << QList<FailureReason>{cannotWrite} << kFailed
-        << QStringLiteral("无法写入图片 /out/报告/2.jpg：No space left on device");
+        << QStringLiteral("无法写入图片 /out/报告/2.jpg：设备上没有空间");
+    QTest::newRow("server killed")
+        << QList<bool>{false}
+        << QList<FailureReason>{FailureReason::of(
+               FailureKind::CannotStartServer, {},
+               QStringLiteral("the office server stopped (SIGKILL)"))}
+        << kFailed << QStringLiteral("无法启动Word服务器：Word服务器意外停止（已杀死，SIGKILL）");
     QTest::newRow("no reason known")
         << QList<bool>{false} << QList<FailureReason>{{}} << kFailed << QString();
     QTest::newRow("converted") << QList<bool>{true} << QList<FailureReason>{{}} << kConverted
@@ -335,6 +345,55 @@ void ConversionControlTest::indicatorSteps() {
 
     sendNotice(dialog, kBatchEnded, 0);
     QCOMPARE(pixelsOtherThan(dialog, busy_indicator::clearingColour()), 0);
+}
+
+void ConversionControlTest::enterKeepsAskingThroughABatch_data() {
+    QTest::addColumn<QString>("key");
+    QTest::newRow("space") << "space";
+    QTest::newRow("enter") << "enter";
+}
+
+// Start is disabled as its batch begins; the focus it held must not pass to About, where Enter
+// would open the About box: Enter during and after the batch asks whether to leave.
+void ConversionControlTest::enterKeepsAskingThroughABatch() {
+    QFETCH(QString, key);
+
+    Stage stage;
+    CTessalyDlg dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
+    setOutputFolder(dialog, stage.out);
+    QWidget* start = dialog.control(IDC_START_CONVERT);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+
+    QString modalSeen;
+    const auto pressEnterOnFocus = [&] {
+        // A modal box that comes up is noted and closed, so that a fault cannot hold the test.
+        QTimer::singleShot(0, [&modalSeen] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modalSeen = modal->windowTitle();
+                modal->close();
+            }
+        });
+        PromptScript script;
+        script.confirmNext(false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(script.shownTexts(), QStringList{kAskExit});
+        QTest::qWait(0);
+        QCOMPARE(modalSeen, QString());
+    };
+
+    QTest::keyClick(start, key == "space" ? Qt::Key_Space : Qt::Key_Return);
+    QVERIFY(dialog.batchRunning());
+    QCOMPARE(QApplication::focusWidget(), dialog.control(IDC_FILE_LIST));
+    pressEnterOnFocus();
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(QApplication::focusWidget(), dialog.control(IDC_FILE_LIST));
+    pressEnterOnFocus();
+    QVERIFY(dialog.isVisible());
 }
 
 void ConversionControlTest::everyWayOutAsks_data() {

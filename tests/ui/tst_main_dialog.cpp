@@ -1,6 +1,7 @@
 #include "CAboutDlg.h"
 #include "CTessalyDlg.h"
 #include "ControlIds.h"
+#include "ConvertProgress.h"
 #include "PromptScript.h"
 #include "WindowTestKit.h"
 
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -134,6 +136,10 @@ private slots:
     void longPathsKeepTheirFileNameInView_data();
     void longPathsKeepTheirFileNameInView();
     void aboutOpensFromTheButtonAndTheMenuCommand();
+    void columnsFitTheList_data();
+    void columnsFitTheList();
+    void theListFollowsTheBatchUnlessScrolledAway();
+    void everyFocusedControlShowsItsFocus();
 };
 
 void MainDialogTest::freshStartHasTheDefaults() {
@@ -162,7 +168,6 @@ void MainDialogTest::freshStartHasTheDefaults() {
     QCOMPARE(list->columnCount(), 2);
     QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("文件路径"));
     QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("转换状态"));
-    QCOMPARE(list->columnWidth(0), 340);
     QCOMPARE(list->columnWidth(1), 105);
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -592,6 +597,113 @@ void MainDialogTest::aboutOpensFromTheButtonAndTheMenuCommand() {
                  [&] { static_cast<QPushButton*>(dialog.control(IDC_ABOUT))->click(); }),
              about);
     QCOMPARE(captionOfAboutBoxOpenedBy([&] { dialog.OnSysCommand(IDM_ABOUTBOX); }), about);
+}
+
+void MainDialogTest::columnsFitTheList_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a short list") << 3 << false;
+    QTest::newRow("a list longer than the view") << 200 << true;
+}
+
+// The state column stays in view whole and no horizontal scroll bar comes, with or without a
+// vertical one; the path column takes the rest.
+void MainDialogTest::columnsFitTheList() {
+    QFETCH(int, rows);
+    QFETCH(bool, scrolls);
+
+    CTessalyDlg dialog;
+    QStringList paths;
+    for (int i = 0; i < rows; ++i)
+        paths << QStringLiteral("/文档/报告 %1.docx").arg(i);
+    addRows(dialog, paths);
+    QVERIFY(showActive(dialog));
+    QTableWidget* list = fileList(dialog);
+    QCOMPARE(list->verticalScrollBar()->isVisible(), scrolls);
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->columnWidth(1), 105);
+    QCOMPARE(list->columnViewportPosition(1) + list->columnWidth(1), list->viewport()->width());
+    QVERIFY(list->columnWidth(0) > 2 * list->columnWidth(1));
+}
+
+// Each finished row brings the next one into view while the user watches the batch; once they
+// have scrolled away the list stays where they put it, until they come back to the batch.
+void MainDialogTest::theListFollowsTheBatchUnlessScrolledAway() {
+    CTessalyDlg dialog;
+    QStringList paths;
+    for (int i = 0; i < 200; ++i)
+        paths << QStringLiteral("/d/%1.docx").arg(i);
+    addRows(dialog, paths);
+    QVERIFY(showActive(dialog));
+    QTableWidget* list = fileList(dialog);
+    const auto rowVisible = [list](int row) {
+        const QRect area = list->visualRect(list->model()->index(row, 0));
+        return list->viewport()->rect().contains(area);
+    };
+    const auto finish = [&dialog](int row) { dialog.OnConvertProgress(row, kDocumentConverted); };
+
+    for (int row = 0; row < 60; ++row) {
+        finish(row);
+        QVERIFY2(rowVisible(row + 1), qPrintable(QString::number(row + 1)));
+    }
+    list->verticalScrollBar()->setValue(0);
+    for (int row = 60; row < 80; ++row)
+        finish(row);
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+
+    list->scrollTo(list->model()->index(79, 0));
+    for (int row = 80; row < 199; ++row) {
+        finish(row);
+        QVERIFY2(rowVisible(row + 1), qPrintable(QString::number(row + 1)));
+    }
+    finish(199);
+    QVERIFY(rowVisible(199));
+}
+
+// Each tab stop shows that it has the focus: the flat buttons and the list draw a dotted frame
+// of their own, the other controls the style's mark. Only the frame changes.
+void MainDialogTest::everyFocusedControlShowsItsFocus() {
+    CTessalyDlg dialog;
+    addRows(dialog, {"/d/A.doc"});
+    QVERIFY(showActive(dialog));
+    QTableWidget* list = fileList(dialog);
+    list->setCurrentCell(-1, -1);
+    QWidget* elsewhere = dialog.control(IDC_OUTPUT_DIR);
+
+    const QList<int> marked{IDCANCEL,        IDC_FILE_LIST,  IDC_ADD_FILE,
+                            IDC_REMOVE_FILE, IDC_CLEAR_LIST, IDC_START_CONVERT,
+                            IDC_ABOUT,       IDC_CHOOSE_DIR, IDC_OPEN_DIR};
+    for (int id : marked) {
+        QWidget* control = dialog.control(id);
+        QWidget* drawn = id == IDC_FILE_LIST ? list->viewport() : control;
+        elsewhere->setFocus();
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage without = drawn->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        const QImage with = drawn->grab().toImage();
+        QCOMPARE(with.size(), without.size());
+
+        const int inset = id == IDC_FILE_LIST ? 1 : 3;
+        const QRect frame = QRect(QPoint(), with.size()).adjusted(inset, inset, -inset, -inset);
+        int changedOnFrame = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                const bool onFrame = ((x == frame.left() || x == frame.right()) &&
+                                      y >= frame.top() && y <= frame.bottom()) ||
+                                     ((y == frame.top() || y == frame.bottom()) &&
+                                      x >= frame.left() && x <= frame.right());
+                QVERIFY2(onFrame,
+                         qPrintable(QStringLiteral("control %1 at %2,%3").arg(id).arg(x).arg(y)));
+                ++changedOnFrame;
+            }
+        }
+        // A dotted frame: about every other pixel of its outline.
+        const int outline = 2 * (frame.width() + frame.height());
+        QVERIFY2(changedOnFrame >= outline / 4, qPrintable(QString::number(id)));
+    }
 }
 
 QTEST_MAIN(MainDialogTest)

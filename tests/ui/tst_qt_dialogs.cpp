@@ -113,12 +113,16 @@ void QtDialogsTest::messageBoxesShowTheirCaptionWhole() {
     QList<Qt::Alignment> alignments;
     int mostLines = 0;
     bool buttonsCentred = false;
+    QList<int> offCentre;
     const std::function<void(QMessageBox&)> look = [&](QMessageBox& box) {
         width = box.width();
         title = box.windowTitle();
         for (const QLabel* label : box.findChildren<QLabel*>())
             if (!label->text().isEmpty() && label->isVisible()) {
                 alignments << label->alignment();
+                // The text is centred in its label; the label must be centred in the box.
+                const QRect inBox(label->mapTo(&box, QPoint()), label->size());
+                offCentre << (inBox.left() + inBox.right() + 1) - box.width();
                 mostLines = qMax(mostLines, label->contentsRect().height() /
                                                 QFontMetrics(label->font()).lineSpacing());
             }
@@ -152,6 +156,10 @@ void QtDialogsTest::messageBoxesShowTheirCaptionWhole() {
     for (Qt::Alignment alignment : alignments)
         QCOMPARE(alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QVERIFY(buttonsCentred);
+    // Twice the distance from the middle: a pixel of rounding either way.
+    for (int offset : offCentre)
+        QVERIFY2(qAbs(offset) <= 2,
+                 qPrintable(QStringLiteral("%1 px off centre").arg(offset / 2.0)));
     // A long detail widens the box rather than running down it word by word.
     QVERIFY2(mostLines <= 3, qPrintable(QString::number(mostLines)));
 }
@@ -211,6 +219,8 @@ void QtDialogsTest::fileDialogGivesItsColumnsRoom() {
     QList<int> widths;
     QList<int> needed;
     int viewportWidth = 0;
+    QString sizeText;
+    QString dateText;
     const std::function<void(QFileDialog&)> look = [&](QFileDialog& dialog) {
         dialog.setDirectory(root.path());
         dialog.setViewMode(QFileDialog::Detail);
@@ -226,8 +236,13 @@ void QtDialogsTest::fileDialogGivesItsColumnsRoom() {
             needed << qMax(header->sectionSizeHint(column),
                            static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column));
         }
-        for (int row = 0; row < details->model()->rowCount(folder); ++row)
+        for (int row = 0; row < details->model()->rowCount(folder); ++row) {
             types << details->model()->index(row, 2, folder).data().toString();
+            if (details->model()->index(row, 0, folder).data().toString().endsWith(".docx")) {
+                sizeText = details->model()->index(row, 1, folder).data().toString();
+                dateText = details->model()->index(row, 3, folder).data().toString();
+            }
+        }
         viewportWidth = details->viewport()->width();
     };
     if (forFolders)
@@ -244,6 +259,16 @@ void QtDialogsTest::fileDialogGivesItsColumnsRoom() {
     QCOMPARE(headings, (QStringList{QStringLiteral("名称"), QStringLiteral("体积"),
                                     QStringLiteral("类型"), QStringLiteral("修改日期")}));
     QVERIFY2(types.contains(QStringLiteral("文件夹")), qPrintable(types.join(", ")));
+    // Sizes and dates in the window's Chinese, whatever the desktop's locale (the tests run in
+    // the C locale).
+    if (!forFolders) {
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QCOMPARE(sizeText, QStringLiteral("120.56 kB"));
+        QCOMPARE(dateText,
+                 chinese.toString(QFileInfo(document).lastModified(), QLocale::ShortFormat));
+        QVERIFY(dateText != QLocale::system().toString(QFileInfo(document).lastModified(),
+                                                       QLocale::ShortFormat));
+    }
     for (int column = 0; column < widths.size(); ++column)
         QVERIFY2(widths[column] >= needed[column],
                  qPrintable(QStringLiteral("column %1: %2 px for %3 px")

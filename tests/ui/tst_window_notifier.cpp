@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
@@ -144,11 +145,18 @@ void WindowNotifierTest::theWarningNamesWhatItIsAbout_data() {
         << FailureReason::of(FailureKind::CannotWritePicture,
                              QStringLiteral("/out/季度 报告/3.png"),
                              QStringLiteral("Permission denied"))
-        << QStringLiteral("无法写入图片 /out/季度 报告/3.png：Permission denied");
-    QTest::newRow("a server that could not be started")
+        << QStringLiteral("无法写入图片 /out/季度 报告/3.png：权限不够");
+    QTest::newRow("a server that could not be started for a document")
         << QStringLiteral("无法启动Word服务器!")
-        << FailureReason::of(FailureKind::CannotStartServer, {}, QStringLiteral("no LibreOffice"))
-        << QStringLiteral("无法启动Word服务器：no LibreOffice");
+        << FailureReason::of(FailureKind::CannotStartServer, QStringLiteral("/docs/季度 报告.docx"),
+                             QStringLiteral("the office server stopped (SIGKILL)"))
+        << QStringLiteral(
+               "文档：/docs/季度 报告.docx\n原因：Word服务器意外停止（已杀死，SIGKILL）");
+    QTest::newRow("a document and no known reason")
+        << QStringLiteral("无法启动Word服务器!")
+        << FailureReason::of(FailureKind::CannotStartServer, QStringLiteral("/docs/a.docx"),
+                             QStringLiteral("something LibreOffice said"))
+        << QStringLiteral("文档：/docs/a.docx");
     QTest::newRow("nothing more known")
         << QStringLiteral("缓存图像文件失败！") << FailureReason{} << QString();
 }
@@ -172,6 +180,11 @@ void WindowNotifierTest::theWarningNamesWhatItIsAbout() {
         QCOMPARE(box->text(), text);
         QCOMPARE(box->informativeText(), detail);
         QCOMPARE(box->icon(), QMessageBox::Warning);
+        // The box is wide enough for each line of what it is about, a document's path included.
+        if (const auto* about =
+                box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            QCOMPARE(about->contentsRect().height() / QFontMetrics(about->font()).lineSpacing(),
+                     detail.count(u'\n') + 1);
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(worker.returned);
     }
