@@ -1,9 +1,7 @@
 #include "CommandLineBatch.h"
 
 #include "BatchRunner.h"
-#include "CompletionRecord.h"
 #include "ConsoleReporter.h"
-#include "DocumentFolder.h"
 #include "JsonReport.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
@@ -19,21 +17,15 @@
 
 namespace {
 
-// The record a conversion of `document` with these options leaves, or must find to be skipped.
-CompletionRecord thisConversion(const QString& document, const ConvertOptions& options) {
-    return CompletionRecord::describe(document, options.imageFormat, options.imageSize,
-                                      options.quality,
-                                      options.pages ? options.pages->text() : QString());
-}
-
-// Passes the batch on to the console, and keeps the per-document account: the report's lines
-// and the completion records that --skip-existing reads.
+// Passes the batch on to the console and keeps the report. A report line that cannot be written
+// (standard output closed under `| head`, a full disk) stops the batch as a stop request would:
+// a run whose account is lost must not go on converting unaccounted documents.
 class Accountant : public IBatchObserver {
 public:
-    Accountant(ConsoleReporter& console, JsonReport* report, const ConvertOptions& options,
-               const QStringList& documents, const QStringList& folders, const QList<int>& shown)
-        : m_console(console), m_report(report), m_options(options), m_documents(documents),
-          m_folders(folders), m_shown(shown), m_clocks(documents.size()) {}
+    Accountant(ConsoleReporter& console, JsonReport* report, const QStringList& documents,
+               const QList<int>& shown, std::atomic<bool>& stop)
+        : m_console(console), m_report(report), m_documents(documents), m_shown(shown),
+          m_stop(stop), m_clocks(documents.size()) {}
 
     void showMessage(const QString& text, const FailureReason& cause) override {
         m_console.showMessage(text, cause);
@@ -43,8 +35,6 @@ public:
             std::lock_guard lock(m_mutex);
             m_clocks[index].start();
         }
-        // The pictures about to be written no longer match what the record says.
-        removeCompletionRecord(m_folders[index], m_options.imageFormat);
         m_console.documentStarted(m_shown[index]);
     }
     void pageWritten(int index, std::int32_t page, std::int32_t count) override {
@@ -56,34 +46,45 @@ public:
             std::lock_guard lock(m_mutex);
             seconds = m_clocks[index].isValid() ? m_clocks[index].nsecsElapsed() / 1e9 : 0;
         }
-        if (outcome.converted) {
-            CompletionRecord record = thisConversion(m_documents[index], m_options);
-            record.pageCount = outcome.pages;
-            writeCompletionRecord(m_folders[index], record);
-        }
-        if (m_report)
-            m_report->add(m_documents[index], m_folders[index],
-                          outcome.converted ? JsonReport::Status::Converted
-                                            : JsonReport::Status::Failed,
+        m_console.documentDone(m_shown[index], outcome);
+        if (!m_report)
+            return;
+        const FailureReason written =
+            m_report->add(m_documents[index], outcome.folder,
+                          outcome.skipped     ? JsonReport::Status::Skipped
+                          : outcome.converted ? JsonReport::Status::Converted
+                                              : JsonReport::Status::Failed,
                           outcome.pages, outcome.pictures, seconds,
                           outcome.converted ? FailureReason() : outcome.reason);
-        m_console.documentDone(m_shown[index], outcome);
+        if (!written.isFailure())
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_reportFailure.isFailure())
+            return;
+        m_reportFailure = written;
+        m_console.showMessage(written.english());
+        m_stop = true;
+    }
+
+    FailureReason reportFailure() {
+        std::lock_guard lock(m_mutex);
+        return m_reportFailure;
     }
 
 private:
     ConsoleReporter& m_console;
     JsonReport* m_report;
-    const ConvertOptions& m_options;
     const QStringList& m_documents;
-    const QStringList& m_folders;
     const QList<int>& m_shown;
+    std::atomic<bool>& m_stop;
     std::mutex m_mutex;
     QVector<QElapsedTimer> m_clocks;
+    FailureReason m_reportFailure;
 };
 
 } // namespace
 
-int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& stop) {
+int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop) {
     // LibreOffice starts while the documents are listed and sorted.
     const int jobs =
         std::min(options.jobs > 0 ? options.jobs : defaultJobs(), serversMemoryAllows());
@@ -109,65 +110,41 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         }
     }
 
-    // Folders are planned over the whole list, so that every shard agrees on them.
-    const QStringList planned = planDocumentFolders(list.paths, list.subfolders);
-    QStringList documents;
-    QStringList relativeFolders;
-    QStringList folders;
+    // Each document's folder depends only on the document and on what the folders already hold
+    // (claimDocumentFolder), so every shard and every later run agrees on it whatever the list.
+    BatchRequest request;
+    QList<int> shown; // the console's index of each document of the request
     for (qsizetype position = 0; position < list.paths.size(); ++position) {
         if (options.shard && !options.shard->takes(position))
             continue;
-        documents << list.paths[position];
-        relativeFolders << planned[position];
-        folders << options.outputDir + QLatin1Char('/') + planned[position];
+        shown << static_cast<int>(request.documents.size());
+        request.documents << list.paths[position];
+        request.subfolders << list.subfolders[position];
     }
-
-    ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, documents, folders);
-    QList<bool> skipped(documents.size(), false);
-    BatchRequest request;
-    QList<int> shown; // the console's index of each document of the request
-    QStringList runFolders;
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        CompletionRecord earlier;
-        if (options.skipExisting &&
-            readCompletionRecord(folders[i], options.imageFormat, earlier) &&
-            earlier.sameConversion(thisConversion(documents[i], options))) {
-            skipped[i] = true;
-            console.documentSkipped(static_cast<int>(i));
-            if (report)
-                report->add(documents[i], folders[i], JsonReport::Status::Skipped,
-                            earlier.pageCount, 0, 0, {});
-            continue;
-        }
-        request.documents << documents[i];
-        request.folders << relativeFolders[i];
-        runFolders << folders[i];
-        shown << static_cast<int>(i);
-    }
+    ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, request.documents);
 
     request.outputDir = options.outputDir;
     request.imageFormat = options.imageFormat;
     request.imageSize = options.imageSize;
     request.quality = options.quality;
-    if (options.pages)
+    if (options.pages) {
         request.pageFilter = [pages = *options.pages](std::int32_t page) {
             return pages.contains(page);
         };
+        request.pagesAsked = options.pages->text();
+    }
+    request.skipCompleted = options.skipExisting;
     request.officeJobs = jobs;
     request.drawingThreads = defaultDrawingThreads();
     request.biggestFirst = request.officeJobs > 1;
     request.reportInListOrder = false;
 
-    Accountant accountant(console, report.get(), options, request.documents, runFolders, shown);
-    const QList<DocumentOutcome> ran = runBatch(request, accountant, stop);
-
-    QList<DocumentOutcome> outcomes(documents.size());
-    for (qsizetype i = 0; i < ran.size(); ++i)
-        outcomes[shown[i]] = ran[i];
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        if (skipped[i])
-            outcomes[i].converted = true;
-    console.finish(outcomes, skipped, stop);
+    Accountant accountant(console, report.get(), request.documents, shown, stop);
+    const QList<DocumentOutcome> outcomes = runBatch(request, accountant, stop);
+    const bool reportLost = accountant.reportFailure().isFailure();
+    console.finish(outcomes, stop && !reportLost);
+    if (reportLost)
+        return 1;
     for (const DocumentOutcome& outcome : outcomes)
         if (!outcome.converted)
             return 1;

@@ -27,9 +27,15 @@ ParsedCommandLine usageError(const QString& text) {
 ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& workingDir,
                                    const std::function<QString(const char*)>& environment) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Turns Word documents (.doc, .docx) into pictures, one file per page:\n"
-                       "DIR/<document name>/<page>.<format>."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Turns Word documents (.doc, .docx) into pictures, one file per page:\n"
+        "DIR/<document name>/<page>.<format>.\n\n"
+        "A document's folder belongs to it: a hidden file in the folder names the document.\n"
+        "A document takes NAME if that folder is free or already its own, else the first of\n"
+        "NAME (2), NAME (3), ... that is; it never depends on the other documents listed, so\n"
+        "running again, adding, removing or reordering documents never moves or overwrites\n"
+        "another document's pictures. While another run converts into a folder, this run\n"
+        "waits for it."));
     const QCommandLineOption format({"f", "format"}, "Picture format: jpg, png or bmp (jpg).",
                                     "jpg|png|bmp", "jpg");
     const QCommandLineOption size({"s", "size"},
@@ -74,8 +80,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "shard",
         "Convert only shard I of N (1 <= I <= N) of the documents, split by their place "
         "in the sorted list; 'auto' takes I and N from a Kubernetes Indexed Job "
-        "(JOB_COMPLETION_INDEX, TESSALY_SHARDS) or a Slurm job array "
-        "(SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_COUNT).",
+        "(JOB_COMPLETION_INDEX, TESSALY_SHARDS) or a Slurm job array (the task's place in the "
+        "array, of SLURM_ARRAY_TASK_COUNT; with TESSALY_SHARDS set, the task ID is I and "
+        "TESSALY_SHARDS is N, so that 'sbatch --array=3' runs shard 3 again).",
         "I/N|auto");
     const QCommandLineOption pages(
         "pages",

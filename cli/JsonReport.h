@@ -19,13 +19,17 @@ public:
 
     enum class Status { Converted, Failed, Skipped };
     // `pictures`: how many pictures the document got (with --pages, fewer than its pages).
-    void add(const QString& source, const QString& outputFolder, Status status, std::int32_t pages,
-             int pictures, double seconds, const FailureReason& reason);
+    // Returns why the line could not be written (a closed pipe, a full disk), or no reason.
+    FailureReason add(const QString& source, const QString& outputFolder, Status status,
+                      std::int32_t pages, int pictures, double seconds,
+                      const FailureReason& reason);
 
 private:
-    JsonReport(std::FILE* stream, bool owned) : m_stream(stream), m_owned(owned) {}
+    JsonReport(std::FILE* stream, bool owned, QString name)
+        : m_stream(stream), m_owned(owned), m_name(std::move(name)) {}
 
     std::mutex m_mutex;
     std::FILE* m_stream;
     bool m_owned;
+    QString m_name; // as messages show it
 };

@@ -13,9 +13,13 @@
 #include <QDir>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // A closed standard output (`--report - | head`) fails the write with EPIPE, which is
+    // reported, instead of killing the program with half its account.
+    std::signal(SIGPIPE, SIG_IGN);
     std::atomic<bool> stopRequested{false};
     SignalStop signalStop(stopRequested, [] { automation::EndAllServers(kWordProgId); });
     QCoreApplication app(argc, argv);

@@ -45,6 +45,10 @@ QString FailureReason::english() const {
         return QStringLiteral("page %1 could not be drawn").arg(number);
     case FailureKind::CannotWritePicture:
         return withDetail(QStringLiteral("cannot write %1").arg(subject), detail, colon);
+    case FailureKind::CannotReadFile:
+        return withDetail(QStringLiteral("cannot read %1").arg(subject), detail, colon);
+    case FailureKind::CannotWriteReport:
+        return withDetail(QStringLiteral("cannot write the report %1").arg(subject), detail, colon);
     case FailureKind::Stopped:
         return QStringLiteral("stopped");
     case FailureKind::Other:
@@ -89,6 +93,10 @@ QString FailureReason::chinese() const {
         return QStringLiteral("第 %1 页无法绘制").arg(number);
     case FailureKind::CannotWritePicture:
         return withDetail(QStringLiteral("无法写入图片 %1").arg(subject), detail, colon);
+    case FailureKind::CannotReadFile:
+        return withDetail(QStringLiteral("无法读取 %1").arg(subject), detail, colon);
+    case FailureKind::CannotWriteReport:
+        return withDetail(QStringLiteral("无法写入报告 %1").arg(subject), detail, colon);
     case FailureKind::Stopped:
         return QStringLiteral("转换已停止");
     case FailureKind::Other:

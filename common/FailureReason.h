@@ -22,6 +22,8 @@ enum class FailureKind {
     NameNotEncodable,    // subject: the document
     PageNotDrawn,        // number: the page
     CannotWritePicture,  // subject: the picture; detail: the system's error text
+    CannotReadFile,      // subject: a file of the output folder; detail: the system's error text
+    CannotWriteReport,   // subject: the report; detail: the system's error text
     Stopped,             // the batch was ended while this document ran
     Other,               // detail: whatever was said
 };

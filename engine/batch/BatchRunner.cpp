@@ -1,8 +1,10 @@
 #include "BatchRunner.h"
 
+#include "CompletionRecord.h"
 #include "DocumentFolder.h"
 #include "LocalPath.h"
 #include "PageExport.h"
+#include "WholeFileWriter.h"
 #include "WordSession.h"
 #include "automation/ProgIdRegistry.h"
 
@@ -28,9 +30,6 @@ public:
     BatchRun(const BatchRequest& request, IBatchObserver& observer, const std::atomic<bool>& stop)
         : m_request(request), m_observer(observer), m_stop(stop),
           m_count(static_cast<int>(request.documents.size())),
-          m_folders(request.folders.size() == request.documents.size()
-                        ? request.folders
-                        : planDocumentFolders(request.documents)),
           m_documents(static_cast<std::size_t>(m_count)) {
         m_order.resize(static_cast<std::size_t>(m_count));
         std::iota(m_order.begin(), m_order.end(), 0);
@@ -116,32 +115,84 @@ private:
         }
     }
 
+    // The record this conversion of the document leaves in its folder.
+    CompletionRecord thisConversion(int index) const {
+        return CompletionRecord::describe(m_request.documents[index], m_request.imageFormat,
+                                          m_request.imageSize, m_request.quality,
+                                          m_request.pagesAsked);
+    }
+
+    // Whether the folder holds the record of this very conversion; its page count goes to
+    // `outcome`.
+    bool completedBefore(int index, const DocumentFolder& folder, DocumentOutcome& outcome) const {
+        CompletionRecord earlier;
+        if (!m_request.skipCompleted || !folder.open || folder.failure.isFailure() ||
+            !readCompletionRecord(*folder.open, m_request.imageFormat, earlier) ||
+            !earlier.sameConversion(thisConversion(index)))
+            return false;
+        outcome.pages = earlier.pageCount;
+        return true;
+    }
+
     void convertDocument(CWordSession& session, int index) {
         Document& document = m_documents[static_cast<std::size_t>(index)];
         DocumentFolder folder;
         try {
-            folder = prepareDocumentFolder(m_request.outputDir,
-                                           m_folders[static_cast<qsizetype>(index)]);
+            folder = claimDocumentFolder(m_request.outputDir, m_request.subfolders.value(index),
+                                         m_request.documents[index], m_claims,
+                                         [this] { return stopped(); });
         } catch (...) {
             folder.failure = FailureReason::of(FailureKind::Other);
+        }
+        DocumentOutcome skipped;
+        if (completedBefore(index, folder, skipped)) {
+            {
+                std::lock_guard lock(m_mutex);
+                document.begun = true;
+                document.folder = folder;
+                document.outcome = skipped;
+                document.outcome.converted = true;
+                document.outcome.skipped = true;
+                document.outcome.folder = folder.path;
+                document.officeDone = true;
+            }
+            finish(index);
+            return;
+        }
+        // The pictures about to be written no longer match what a record would say; what writes
+        // of a killed run left goes (no other run writes here while the folder is held).
+        if (!folder.failure.isFailure() && folder.open)
+            folder.failure = removeCompletionRecord(*folder.open, m_request.imageFormat);
+        if (!folder.failure.isFailure() && folder.open)
+            folder.failure = removeLeftTemporaries(*folder.open);
+        auto pictures = folder.open ? folder.open : std::make_shared<OpenFolder>();
+        if (folder.failure.isFailure()) {
+            // Pages go nowhere: each one fails with the folder's reason.
+            pictures = std::make_shared<OpenFolder>();
+            pictures->path = folder.path;
+            pictures->failure = folder.failure;
         }
         {
             std::lock_guard lock(m_mutex);
             document.begun = true;
             document.folder = folder;
             document.outcome.converted = true;
+            document.outcome.folder = folder.path;
         }
         m_observer.documentStarted(index);
         DocumentOutcome office;
         try {
             // A folder that cannot take pictures still lets the document run: every page then
             // tells the user that it could not be saved, and the folder's reason comes first.
+            session.setOutputFolder(pictures);
             office = session.ConvertDocument(
                 m_request.documents[index], folder.path + QLatin1Char('/'),
                 QLatin1Char('.') + m_request.imageFormat, m_request.imageSize);
         } catch (...) {
             office.fail(FailureReason::of(FailureKind::Other));
         }
+        session.setOutputFolder(nullptr);
+        pictures.reset();
         // Stopping kills the office servers, which fails the call in flight: the document
         // ended because it was stopped, whatever that call reported.
         if (!office.converted && stopped())
@@ -224,8 +275,26 @@ private:
             folder = document.folder;
         }
         try {
-            finishDocumentFolder(folder, outcome, m_request.imageFormat);
+            if (!outcome.skipped) {
+                FailureReason cleaned =
+                    finishDocumentFolder(folder, outcome, m_request.imageFormat);
+                if (!cleaned.isFailure() && outcome.converted && folder.open) {
+                    CompletionRecord record = thisConversion(index);
+                    record.pageCount = outcome.pages;
+                    cleaned = writeCompletionRecord(*folder.open, record);
+                }
+                if (cleaned.isFailure()) {
+                    outcome.fail(cleaned);
+                    std::lock_guard lock(m_mutex);
+                    m_documents[static_cast<std::size_t>(index)].outcome = outcome;
+                }
+            }
         } catch (...) {
+        }
+        releaseDocumentFolder(folder);
+        {
+            std::lock_guard lock(m_mutex);
+            releaseDocumentFolder(m_documents[static_cast<std::size_t>(index)].folder);
         }
         std::lock_guard reporting(m_reportMutex);
         m_documents[static_cast<std::size_t>(index)].finished = true;
@@ -265,7 +334,7 @@ private:
     IBatchObserver& m_observer;
     const std::atomic<bool>& m_stop;
     const int m_count;
-    const QStringList m_folders;
+    FolderClaims m_claims;
     std::vector<int> m_order;
     std::atomic<int> m_next{0};
 

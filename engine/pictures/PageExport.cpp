@@ -8,7 +8,9 @@
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
     const QImage picture = renderPagePicture(job.pdfBytes, job.size, &drawn);
-    const FailureReason written = writePicture(picture, job.fileName, job.quality);
+    const FailureReason written =
+        job.folder ? writePicture(picture, *job.folder, job.fileName, job.quality)
+                   : writePicture(picture, job.fileName, job.quality);
     if (written.isFailure()) {
         notifier.showMessage(engine_messages::cannotSavePicture(), written);
         return written;

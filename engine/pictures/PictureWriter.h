@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FailureReason.h"
+#include "OpenFolder.h"
 
 #include <QImage>
 #include <QString>
@@ -10,6 +11,10 @@
 // through a symbolic link. It is not forced to the disk: that would cost more than the drawing
 // (pdftoppm does not either). Returns why it failed, or no reason.
 FailureReason writePicture(const QImage& picture, const QString& fileName, int quality = -1);
+
+// The same, into the open `folder` under the last component of `fileName`.
+FailureReason writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
+                           int quality = -1);
 
 // writePicture with the encoder's default settings; true when the picture was written.
 bool savePicture(const QImage& picture, const QString& fileName);

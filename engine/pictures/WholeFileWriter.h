@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FailureReason.h"
+#include "OpenFolder.h"
 
 #include <QString>
 
@@ -17,3 +18,12 @@ class QIODevice;
 // the disk: the rename already keeps a crash of the program from leaving half a file.
 FailureReason writeWholeFile(const QString& fileName,
                              const std::function<QString(QIODevice& file)>& write);
+
+// The same, for the file `name` inside the open `folder`: nothing is looked up by path.
+FailureReason writeWholeFile(const OpenFolder& folder, const QByteArray& name,
+                             const std::function<QString(QIODevice& file)>& write);
+
+// Removes what writes interrupted by a crash or a kill left in `folder`: hidden temporary files
+// of this writer's naming (".NAME.XXXX.part"), regular files only. Only safe while no other
+// writer works in the folder. Returns why one could not be removed, or no reason.
+FailureReason removeLeftTemporaries(const OpenFolder& folder);

@@ -192,5 +192,6 @@ PageJob CWordSession::fetchPage(std::int32_t pageNumber, const DispatchPtr& wind
     job.size = size;
     job.fileName = pictureFileName(outputPrefix, pageNumber, outputSuffix);
     job.quality = m_quality;
+    job.folder = m_outputFolder;
     return job;
 }

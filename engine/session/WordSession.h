@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The ProgID of Word's application object.
 inline const QString kWordProgId = QStringLiteral("Word.Application");
@@ -56,6 +57,11 @@ public:
     }
     // The JPEG quality of the pictures, -1 for the encoder's default.
     void setQuality(int quality) { m_quality = quality; }
+    // The folder, held open, that the pictures of the next documents go into: names are then
+    // looked up in it rather than through outputPrefix, which only names them in messages.
+    void setOutputFolder(std::shared_ptr<const OpenFolder> folder) {
+        m_outputFolder = std::move(folder);
+    }
 
     bool holdsNothing() const { return !m_app && !m_documents && !m_document && !m_selection; }
 
@@ -76,6 +82,7 @@ private:
     std::function<void(PageJob)> m_pageSink;
     std::function<bool(std::int32_t)> m_pageFilter;
     int m_quality = -1;
+    std::shared_ptr<const OpenFolder> m_outputFolder;
     int m_comInitializations = 0;
     FailureReason m_startFailure;
 };

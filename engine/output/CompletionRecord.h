@@ -1,14 +1,18 @@
 #pragma once
 
+#include "OpenFolder.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 
-// What a finished conversion leaves in its document's folder, so that --skip-existing can tell
-// a complete set of pictures from a partial one: a hidden file per picture format, written
+// What a finished conversion leaves in its document's folder, so that a later run can tell a
+// complete set of pictures from a partial one: a hidden file per picture format, written
 // atomically after the last picture, and removed before the first picture of a new conversion
 // in that format is written. A run killed at any moment therefore never leaves a record that
-// speaks for pictures it did not finish.
+// speaks for pictures it did not finish. The record names its document.
 struct CompletionRecord {
     QString source;            // the document
     qint64 sourceBytes = 0;    // its size and time of change when it was converted: a changed
@@ -28,6 +32,11 @@ struct CompletionRecord {
 };
 
 // The record in `folder` for `format`, if there is a readable one.
-bool readCompletionRecord(const QString& folder, const QString& format, CompletionRecord& record);
-bool writeCompletionRecord(const QString& folder, const CompletionRecord& record);
-void removeCompletionRecord(const QString& folder, const QString& format);
+bool readCompletionRecord(const OpenFolder& folder, const QString& format,
+                          CompletionRecord& record);
+FailureReason writeCompletionRecord(const OpenFolder& folder, const CompletionRecord& record);
+FailureReason removeCompletionRecord(const OpenFolder& folder, const QString& format);
+
+// The documents that the records in `folder` name, whatever their format, as the bytes of their
+// paths.
+QList<QByteArray> recordedSources(const OpenFolder& folder);

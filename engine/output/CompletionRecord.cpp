@@ -1,0 +1,129 @@
+#include "CompletionRecord.h"
+
+#include "LocalPath.h"
+#include "SystemCalls.h"
+#include "WholeFileWriter.h"
+
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kRecordStart[] = ".tessaly-complete.";
+constexpr char kRecordEnd[] = ".json";
+
+QByteArray recordName(const QString& format) {
+    return kRecordStart + format.toUtf8() + kRecordEnd;
+}
+
+QJsonObject readRecordJson(const OpenFolder& folder, const QByteArray& name) {
+    const Result<std::optional<QByteArray>> bytes = readFileIn(folder, name);
+    if (!bytes || !*bytes)
+        return {};
+    return QJsonDocument::fromJson(**bytes).object();
+}
+
+} // namespace
+
+CompletionRecord CompletionRecord::describe(const QString& source, const QString& format,
+                                            std::int32_t size, int quality, const QString& pages) {
+    CompletionRecord record;
+    record.source = source;
+    struct stat status {};
+    if (::stat(encodeLocalPath(source).constData(), &status) == 0) {
+        record.sourceBytes = status.st_size;
+        record.sourceModified =
+            static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    }
+    record.format = format;
+    record.size = size;
+    record.quality = quality;
+    record.pages = pages;
+    return record;
+}
+
+bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
+    return source == other.source && sourceBytes == other.sourceBytes &&
+           sourceModified == other.sourceModified && format == other.format && size == other.size &&
+           quality == other.quality && pages == other.pages;
+}
+
+bool readCompletionRecord(const OpenFolder& folder, const QString& format,
+                          CompletionRecord& record) {
+    const QJsonObject json = readRecordJson(folder, recordName(format));
+    if (json.isEmpty())
+        return false;
+    record.source =
+        decodeLocalPath(QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1()));
+    record.sourceBytes = json.value("sourceSize").toInteger();
+    record.sourceModified = json.value("sourceModifiedNs").toInteger();
+    record.format = json.value("format").toString();
+    record.size = json.value("size").toInt();
+    record.quality = json.value("quality").toInt(-1);
+    record.pages = json.value("pages").toString();
+    record.pageCount = json.value("pageCount").toInt();
+    return true;
+}
+
+FailureReason writeCompletionRecord(const OpenFolder& folder, const CompletionRecord& record) {
+    QJsonObject json;
+    json.insert("source", printablePath(record.source));
+    // The exact bytes of the name, which a name that is not UTF-8 would lose in JSON text.
+    json.insert("sourceBytes64", QString::fromLatin1(encodeLocalPath(record.source).toBase64()));
+    json.insert("sourceSize", record.sourceBytes);
+    json.insert("sourceModifiedNs", record.sourceModified);
+    json.insert("format", record.format);
+    json.insert("size", record.size);
+    json.insert("quality", record.quality);
+    json.insert("pages", record.pages);
+    json.insert("pageCount", record.pageCount);
+    const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+
+    return writeWholeFile(folder, recordName(record.format), [&](QIODevice& file) {
+        return file.write(bytes) == bytes.size() ? QString()
+                                                 : QStringLiteral("the record was cut short");
+    });
+}
+
+FailureReason removeCompletionRecord(const OpenFolder& folder, const QString& format) {
+    if (folder.failure.isFailure())
+        return folder.failure;
+    const QByteArray name = recordName(format);
+    if (::unlinkat(folder.descriptor.get(), name.constData(), 0) != 0 && errno != ENOENT)
+        return FailureReason::of(FailureKind::CannotWritePicture,
+                                 folder.path + QLatin1Char('/') + QString::fromUtf8(name),
+                                 systemErrorText(errno));
+    return {};
+}
+
+QList<QByteArray> recordedSources(const OpenFolder& folder) {
+    QList<QByteArray> sources;
+    if (folder.failure.isFailure())
+        return sources;
+    const int listingFd = openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
+    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return sources;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(kRecordStart) && name.endsWith(kRecordEnd))
+            names << name;
+    }
+    ::closedir(listing);
+    for (const QByteArray& name : names) {
+        const QJsonObject json = readRecordJson(folder, name);
+        if (json.contains("sourceBytes64"))
+            sources << QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1());
+    }
+    return sources;
+}
