@@ -108,6 +108,36 @@ private slots:
             << QStringList{"SLURM_ARRAY_TASK_ID=0", "SLURM_ARRAY_TASK_MIN=0",
                            "SLURM_ARRAY_TASK_COUNT=3"}
             << 1 << 3;
+        QTest::newRow("slurm, stepped array, last task")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=14", "SLURM_ARRAY_TASK_MIN=0",
+                           "SLURM_ARRAY_TASK_STEP=2", "SLURM_ARRAY_TASK_COUNT=8"}
+            << 8 << 8;
+        QTest::newRow("slurm, stepped array, second task")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=5", "SLURM_ARRAY_TASK_MIN=3",
+                           "SLURM_ARRAY_TASK_STEP=2", "SLURM_ARRAY_TASK_COUNT=4"}
+            << 2 << 4;
+        QTest::newRow("slurm, off the step")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=3", "SLURM_ARRAY_TASK_MIN=0",
+                           "SLURM_ARRAY_TASK_STEP=2", "SLURM_ARRAY_TASK_COUNT=8"}
+            << 0 << 0;
+        QTest::newRow("slurm, one task run again")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=3", "SLURM_ARRAY_TASK_MIN=3",
+                           "SLURM_ARRAY_TASK_COUNT=1", "TESSALY_SHARDS=8"}
+            << 3 << 8;
+        QTest::newRow("slurm, task beyond TESSALY_SHARDS")
+            << "auto" << QStringList{"SLURM_ARRAY_TASK_ID=9", "TESSALY_SHARDS=8"} << 0 << 0;
+        QTest::newRow("slurm, overflowing numbers")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=2147483647", "SLURM_ARRAY_TASK_MIN=-2147483648",
+                           "SLURM_ARRAY_TASK_COUNT=2147483647"}
+            << 0 << 0;
+        QTest::newRow("kubernetes, overflowing index")
+            << "auto" << QStringList{"JOB_COMPLETION_INDEX=2147483647", "TESSALY_SHARDS=8"} << 0
+            << 0;
         QTest::newRow("no scheduler") << "auto" << QStringList{} << 0 << 0;
     }
     void shardsFromTheScheduler() {
