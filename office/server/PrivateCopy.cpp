@@ -107,6 +107,11 @@ PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& 
         ok = offset <= maxDocumentBytes && writeWhole(target, buffer.constData(), got);
     }
     close(target);
+    if (!readFailed && ok && head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) &&
+        !compoundFileHoldsWordDocument(copy.path)) {
+        QFile::remove(copy.path);
+        return refused(word_error::NotWordDocument, "the file is not a Word document");
+    }
     if (readFailed || !ok) {
         QFile::remove(copy.path);
         if (readFailed)
