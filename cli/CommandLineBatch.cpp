@@ -91,9 +91,8 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop) 
     if (options.jobs > jobs)
         std::fprintf(stderr,
                      "tessaly-convert: --jobs %d lowered to %d: the available memory holds %d "
-                     "office servers of up to %llu GiB each.\n",
-                     options.jobs, jobs, jobs,
-                     static_cast<unsigned long long>(kServerMemoryLimitBytes >> 30));
+                     "office servers of up to %.2f GiB each.\n",
+                     options.jobs, jobs, jobs, static_cast<double>(kServerMemoryBytes) / (1 << 30));
     automation::WarmUpServers(kWordProgId, jobs);
     const DocumentList list = gatherDocuments(options.sources);
     if (!list.error.isEmpty()) {
@@ -134,6 +133,7 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop) 
         request.pagesAsked = options.pages->text();
     }
     request.skipCompleted = options.skipExisting;
+    request.documentTimeoutSeconds = options.timeoutSeconds;
     request.officeJobs = jobs;
     request.drawingThreads = defaultDrawingThreads();
     request.biggestFirst = request.officeJobs > 1;

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kMostJobs = 16;
+constexpr int kLongestTimeout = 24 * 60 * 60;
 
 bool isFolder(const QString& path) {
     struct stat status {};
@@ -47,11 +48,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption jobs(
         {"j", "jobs"},
         QStringLiteral("Documents converted at once, each by an office server of its own, 1 to "
-                       "%1. Each server may use up to %2 GiB, so there are never more servers "
+                       "%1. Each server may use up to %2 GiB (its address space and its private "
+                       "folder, which lives in memory), so there are never more servers "
                        "than the available memory holds (here: %3); by default as many as the "
                        "processors and the memory allow, or TESSALY_JOBS (here: %4).")
             .arg(kMostJobs)
-            .arg(kServerMemoryLimitBytes >> 30)
+            .arg(static_cast<double>(kServerMemoryBytes) / (1 << 30), 0, 'f', 2)
             .arg(serversMemoryAllows())
             .arg(defaultJobs()),
         "N");
@@ -93,10 +95,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                      "JPEG quality, 0 to 100 (the encoder's default, "
                                      "75).",
                                      "Q");
+    const QCommandLineOption timeout(
+        "timeout",
+        QStringLiteral("The time one document may take, from its opening to its last page, in "
+                       "seconds, 1 to %1 (180); a document that takes longer fails as timed out.")
+            .arg(kLongestTimeout),
+        "SECONDS", "180");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the version.");
     parser.addOptions({format, size, output, jobs, recursive, filesFrom, nullSeparated,
-                       skipExisting, report, shard, pages, quality, help, version});
+                       skipExisting, report, shard, pages, quality, timeout, help, version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -146,6 +154,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             return usageError(QStringLiteral("--quality takes a whole number from 0 to 100, not "
                                              "'%1'.")
                                   .arg(printablePath(parser.value(quality))));
+    }
+    {
+        bool isNumber = false;
+        const qint64 seconds = parser.value(timeout).toLongLong(&isNumber);
+        if (!isNumber || seconds < 1 || seconds > kLongestTimeout)
+            return usageError(QStringLiteral("--timeout takes a whole number of seconds from 1 to "
+                                             "%1, not '%2'.")
+                                  .arg(kLongestTimeout)
+                                  .arg(printablePath(parser.value(timeout))));
+        options.timeoutSeconds = static_cast<int>(seconds);
     }
     if (parser.isSet(pages)) {
         options.pages = PageRanges::parse(parser.value(pages));

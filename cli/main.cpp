@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
 
     office::OfficeServerOptions serverOptions;
     serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
+    // No single call may take longer than the whole document may.
+    serverOptions.documentTimeout = std::max<std::chrono::milliseconds>(
+        serverOptions.documentTimeout, std::chrono::seconds(parsed.options.timeoutSeconds));
     office::registerOfficeServer(serverOptions);
     const int status = runCommandLineBatch(parsed.options, stopRequested);
     if (signalStop.signal() != 0)

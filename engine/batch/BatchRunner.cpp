@@ -96,6 +96,7 @@ private:
             int index = -1;
             CWordSession session(m_observer, &m_stop);
             session.setQuality(m_request.quality);
+            session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
             if (m_request.pageFilter)
                 session.setPageFilter(m_request.pageFilter);
             if (m_request.drawingThreads > 0)

@@ -30,6 +30,8 @@ struct BatchRequest {
     // as skipped.
     bool skipCompleted = false;
 
+    // The time one document may take in the office, from its opening to its last page.
+    int documentTimeoutSeconds = 180;
     // Documents in the office at the same time, each in a Word of its own.
     int officeJobs = 1;
     // Threads that draw and write pages while the office goes on with the next ones; 0 draws

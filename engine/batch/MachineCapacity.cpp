@@ -34,7 +34,7 @@ int serversMemoryAllows() {
     const std::uint64_t memory = availableMemory();
     if (memory == 0)
         return 1;
-    return static_cast<int>(std::clamp<std::uint64_t>(memory / kServerMemoryLimitBytes, 1, 64));
+    return static_cast<int>(std::clamp<std::uint64_t>(memory / kServerMemoryBytes, 1, 64));
 }
 
 int defaultJobs() {

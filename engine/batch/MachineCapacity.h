@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OfficeLimits.h"
+
 #include <cstdint>
 
 // How much of the machine a batch may take.
@@ -8,10 +10,15 @@
 // that a hostile one cannot make the machine swap.
 inline constexpr std::uint64_t kServerMemoryLimitBytes = std::uint64_t{4} << 30;
 
+// The memory one office server may take at most: its address space and its private folder,
+// which lives in memory.
+inline constexpr std::uint64_t kServerMemoryBytes = kServerMemoryLimitBytes + kPrivateFolderBytes;
+
 // The processors this process may run on.
 int availableProcessors();
 
-// How many office servers the memory available now holds at their limit; at least one.
+// How many office servers the memory available now holds at their limit (kServerMemoryBytes);
+// at least one.
 int serversMemoryAllows();
 
 // Office servers for a batch when nobody says: TESSALY_JOBS when it is set to a number, else as

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ public:
     void setPageFilter(std::function<bool(std::int32_t page)> filter) {
         m_pageFilter = std::move(filter);
     }
+    // The time one document may take, from its Open to its last page (0: no limit beyond each
+    // call's own); a document that takes longer fails as timed out.
+    void setDocumentTimeout(std::chrono::seconds limit) { m_documentTimeout = limit; }
     // The JPEG quality of the pictures, -1 for the encoder's default.
     void setQuality(int quality) { m_quality = quality; }
     // The folder, held open, that the pictures of the next documents go into: names are then
@@ -82,6 +86,7 @@ private:
     std::function<void(PageJob)> m_pageSink;
     std::function<bool(std::int32_t)> m_pageFilter;
     int m_quality = -1;
+    std::chrono::seconds m_documentTimeout{0};
     std::shared_ptr<const OpenFolder> m_outputFolder;
     int m_comInitializations = 0;
     FailureReason m_startFailure;

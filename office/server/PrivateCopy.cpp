@@ -1,5 +1,7 @@
 #include "PrivateCopy.h"
 
+#include "OfficeLimits.h"
+
 #include "WordErrors.h"
 #include "WordSignature.h"
 
@@ -16,8 +18,8 @@ namespace office::server {
 
 namespace {
 
-// Far above any real document; a bigger file is refused before it fills the disk twice.
-constexpr qint64 maxDocumentBytes = 1024ll * 1024 * 1024;
+// Far above any real document; a bigger file is refused before it fills the memory twice.
+constexpr qint64 maxDocumentBytes = kMostDocumentBytes;
 
 QString safeSuffix(const QString& fileName) {
     static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));

@@ -27,14 +27,15 @@ private slots:
         QCOMPARE(parsed.options.sources.arguments, (QStringList{"a.docx", "/abs/b.doc"}));
         QCOMPARE(parsed.options.sources.workingDir, work.path());
         QCOMPARE(parsed.options.quality, -1);
+        QCOMPARE(parsed.options.timeoutSeconds, 180);
         QVERIFY(!parsed.options.pages && !parsed.options.shard);
         QVERIFY(!parsed.options.skipExisting && !parsed.options.sources.recursive);
     }
 
     void bigBatchOptions() {
-        const ParsedCommandLine parsed =
-            parse({"-r", "--files-from", "-", "-0", "--skip-existing", "--report", "r.jsonl",
-                   "--shard", "2/5", "--pages", "1-3,7", "--quality", "90", "docs"});
+        const ParsedCommandLine parsed = parse(
+            {"-r", "--files-from", "-", "-0", "--skip-existing", "--report", "r.jsonl", "--shard",
+             "2/5", "--pages", "1-3,7", "--quality", "90", "--timeout", "600", "docs"});
         QCOMPARE(parsed.action, CommandLineAction::Convert);
         const ConvertOptions& options = parsed.options;
         QVERIFY(options.sources.recursive);
@@ -45,6 +46,7 @@ private slots:
         QCOMPARE(options.shard->index, 2);
         QCOMPARE(options.shard->count, 5);
         QCOMPARE(options.quality, 90);
+        QCOMPARE(options.timeoutSeconds, 600);
         QVERIFY(options.pages->contains(3) && options.pages->contains(7));
         QVERIFY(!options.pages->contains(4) && !options.pages->contains(8));
         // A list alone is enough.
@@ -217,6 +219,9 @@ private slots:
         QTest::newRow("option without value") << QStringList{"a.docx", "-o"} << "-o";
         QTest::newRow("quality too high") << QStringList{"--quality", "101", "a.docx"} << "101";
         QTest::newRow("quality text") << QStringList{"--quality", "best", "a.docx"} << "best";
+        QTest::newRow("no time at all") << QStringList{"--timeout", "0", "a.docx"} << "timeout";
+        QTest::newRow("time beyond a day")
+            << QStringList{"--timeout", "99999999999", "a.docx"} << "timeout";
         QTest::newRow("pages") << QStringList{"--pages", "x", "a.docx"} << "--pages";
     }
     void usageErrorsSayWhatIsWrong() {
@@ -232,9 +237,9 @@ private slots:
         QCOMPARE(parse({"--version"}).action, CommandLineAction::ShowVersion);
         const ParsedCommandLine help = parse({"-h"});
         QCOMPARE(help.action, CommandLineAction::ShowHelp);
-        for (const char* option :
-             {"--format", "--size", "--output", "--jobs", "--recursive", "--files-from", "--null",
-              "--skip-existing", "--report", "--shard", "--pages", "--quality", "DOCUMENT"})
+        for (const char* option : {"--format", "--size", "--output", "--jobs", "--recursive",
+                                   "--files-from", "--null", "--skip-existing", "--report",
+                                   "--shard", "--pages", "--quality", "--timeout", "DOCUMENT"})
             QVERIFY2(help.text.contains(option), option);
     }
 };

@@ -225,11 +225,10 @@ private slots:
     void aReportThatCannotBeWrittenStopsTheBatch() {
         QTemporaryDir out;
         QProcess process;
-        process.start(QStringLiteral(TESSALY_CONVERT_PATH),
-                      {"-s", "small", "-j", "1", "-o", out.path(), "--report", "-", twoPages,
-                       landscape});
-        QVERIFY(process.waitForStarted());
-        process.closeReadChannel(QProcess::StandardOutput);
+        // The reader ends at once, as `head` does once it has its lines.
+        process.start("bash", {"-c", "\"$@\" | true; exit ${PIPESTATUS[0]}", "bash",
+                               TESSALY_CONVERT_PATH, "-s", "small", "-j", "1", "-o", out.path(),
+                               "--report", "-", twoPages, landscape});
         QVERIFY(process.waitForFinished(300000));
         const QString errors = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
