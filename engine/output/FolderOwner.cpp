@@ -27,11 +27,12 @@ Result<FolderOwner> ownerOf(const OpenFolder& folder, const QString& document) {
         return ownerBy(QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1()),
                        document);
     }
-    const QList<QByteArray> recorded = recordedSources(folder);
-    for (const QByteArray& source : recorded)
+    // Without a claim the records speak; where they name this document the folder is free for
+    // it, so that it gets a claim before its records are removed for the new conversion.
+    for (const QByteArray& source : recordedSources(folder))
         if (ownerBy(source, document) == FolderOwner::AnotherDocument)
             return FolderOwner::AnotherDocument;
-    return recorded.isEmpty() ? FolderOwner::Free : FolderOwner::ThisDocument;
+    return FolderOwner::Free;
 }
 
 FailureReason claimFolder(const OpenFolder& folder, const QString& document) {

@@ -10,7 +10,7 @@
 // its first picture with a hidden file naming it, so that the folder stays its own whatever
 // documents later runs bring or leave out, even when its conversion was cut short. A folder
 // without that file belongs to the document its completion records name (folders of earlier
-// versions); one that names none is free.
+// versions); one that names no other document is free.
 enum class FolderOwner { Free, ThisDocument, AnotherDocument };
 
 // The hidden file that names the folder's document.

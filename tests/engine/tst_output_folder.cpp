@@ -173,6 +173,20 @@ private slots:
         QCOMPARE(filesUnder(out).size(), 4);
     }
 
+    // Folders of earlier versions have no claim: their completion records say whose they are.
+    void aFolderWhoseRecordNamesAnotherDocumentIsNotTaken() {
+        QVERIFY(QDir(out).mkdir("report"));
+        QVERIFY(writeText(out + "/report/1.png", "theirs"));
+        QVERIFY(
+            writeText(out + "/report/.tessaly-complete.jpg.json",
+                      "{\"sourceBytes64\":\"" + QByteArray("/x/report.doc").toBase64() + "\"}"));
+        QCOMPARE(convert({"/y/report.doc"})[0].folder, out + "/report (2)");
+        QCOMPARE(readAll(out + "/report/1.png"), QByteArray("theirs"));
+        // Its own document takes it, and claims it.
+        QCOMPARE(convert({"/x/report.doc"})[0].folder, out + "/report");
+        QVERIFY(readAll(out + "/report/.tessaly-source").contains("/x/report.doc"));
+    }
+
     void skippingReadsOnlyTheDocumentsOwnRecord() {
         const auto skipping = [&](const QString& document) {
             BatchRequest request;
@@ -420,9 +434,12 @@ private slots:
         QTest::newRow("emoji") << QByteArray("/\xf0\x9f\x93\x84.doc") << "/\xf0\x9f\x93\x84.doc";
         QTest::newRow("right-to-left override")
             << QByteArray("/a/report\xe2\x80\xaegpj.doc") << "/a/report\\u202egpj.doc";
-        QTest::newRow("line separator") << QByteArray("/a\xe2\x80\xa8" "b") << "/a\\u2028b";
-        QTest::newRow("tag character beyond the first plane")
-            << QByteArray("/a\xf3\xa0\x80\x81" "b") << "/a\\U000e0001b";
+        QTest::newRow("line separator") << QByteArray("/a\xe2\x80\xa8"
+                                                      "b")
+                                        << "/a\\u2028b";
+        QTest::newRow("tag character beyond the first plane") << QByteArray("/a\xf3\xa0\x80\x81"
+                                                                            "b")
+                                                              << "/a\\U000e0001b";
     }
     void pathsRoundTripAndPrintSafely() {
         QFETCH(QByteArray, bytes);
