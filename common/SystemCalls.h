@@ -91,16 +91,16 @@ inline int openBeneath(int at, const char* name, int flags, mode_t mode = 0) {
     int folder = at;
     for (const char* slash; (slash = std::strchr(component, '/')) != nullptr;
          component = slash + 1) {
-        const std::string part(component, static_cast<std::size_t>(slash - component));
-        if (part.empty() || part == ".")
+        const std::string step(component, static_cast<std::size_t>(slash - component));
+        if (step.empty() || step == ".")
             continue;
-        if (part == "..") {
+        if (step == "..") {
             if (folder != at)
                 ::close(folder);
             return errno = EXDEV, -1;
         }
         const int next =
-            ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::openat(folder, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         if (folder != at)
             ::close(folder);

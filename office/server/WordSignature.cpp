@@ -17,7 +17,7 @@ namespace {
 
 // Word's XML is told from other XML by its root element, name and namespace, as LibreOffice's
 // own type detection does: Word 2003 XML (w:wordDocument), a bare Word 2007 document
-// (w:document) or a flat Word 2007 package (pkg:package) that holds Word's main part. A mention
+// (w:document) or a flat Word 2007 package (pkg:package) that holds Word's main document. A mention
 // of Word's namespace elsewhere, in a comment of an HTML page say, does not count.
 bool isWordXml(const QByteArray& head) {
     QXmlStreamReader xml(head);
@@ -33,7 +33,7 @@ bool isWordXml(const QByteArray& head) {
         return space == u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     if (root != u"package" || space != u"http://schemas.microsoft.com/office/2006/xmlPackage")
         return false;
-    // The package's parts, as far as the head reaches: one must be Word's main document.
+    // The package's contents, as far as the head reaches: one must be Word's main document.
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"part" &&
             xml.attributes()

@@ -12,7 +12,7 @@
 // which Word would not do.
 namespace office::server {
 
-// How much of the file's start the check wants to see: enough for the parts list of a flat XML
+// How much of the file's start the check wants to see: enough for the contents list of a flat XML
 // package.
 constexpr int wordSignatureBytes = 64 * 1024;
 
