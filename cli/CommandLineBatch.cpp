@@ -1,14 +1,13 @@
 #include "CommandLineBatch.h"
 
 #include "BatchRunner.h"
-#include "CompletionRecord.h"
 #include "ConsoleReporter.h"
-#include "DocumentFolder.h"
 #include "ExitStatus.h"
 #include "JsonReport.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
 #include "OfficeServer.h"
+#include "ProgramVersions.h"
 #include "WordSession.h"
 #include "automation/ProgIdRegistry.h"
 
@@ -21,21 +20,15 @@
 
 namespace {
 
-// The record a conversion of `document` with these options leaves, or must find to be skipped.
-CompletionRecord thisConversion(const QString& document, const ConvertOptions& options) {
-    return CompletionRecord::describe(document, options.imageFormat, options.imageSize,
-                                      options.quality,
-                                      options.pages ? options.pages->text() : QString());
-}
-
-// Passes the batch on to the console, and keeps the per-document account: the report's lines
-// and the completion records that --skip-existing reads.
+// Passes the batch on to the console and keeps the report. A report line that cannot be written
+// (standard output closed under `| head`, a full disk) stops the batch as a stop request would:
+// a run whose account is lost must not go on converting unaccounted documents.
 class Accountant : public IBatchObserver {
 public:
-    Accountant(ConsoleReporter& console, JsonReport* report, const ConvertOptions& options,
-               const QStringList& documents, const QStringList& folders, const QList<int>& shown)
-        : m_console(console), m_report(report), m_options(options), m_documents(documents),
-          m_folders(folders), m_shown(shown), m_clocks(documents.size()) {}
+    Accountant(ConsoleReporter& console, JsonReport* report, const QStringList& documents,
+               const QList<int>& shown, std::atomic<bool>& stop)
+        : m_console(console), m_report(report), m_documents(documents), m_shown(shown),
+          m_stop(stop), m_clocks(documents.size()) {}
 
     void showMessage(const QString& text, const FailureReason& cause) override {
         m_console.showMessage(text, cause);
@@ -45,8 +38,6 @@ public:
             std::lock_guard lock(m_mutex);
             m_clocks[index].start();
         }
-        // The pictures about to be written no longer match what the record says.
-        account(removeCompletionRecord(m_folders[index], m_options.imageFormat));
         m_console.documentStarted(m_shown[index]);
     }
     void pageWritten(int index, std::int32_t page, std::int32_t count) override {
@@ -59,22 +50,25 @@ public:
             seconds = m_clocks[index].isValid() ? m_clocks[index].nsecsElapsed() / 1e9 : 0;
         }
         announceNotices();
-        if (outcome.converted) {
-            CompletionRecord record = thisConversion(m_documents[index], m_options);
-            record.pageCount = outcome.pages;
-            account(writeCompletionRecord(m_folders[index], record));
-        }
-        if (m_report)
-            account(m_report->add(m_documents[index], m_folders[index],
-                                  outcome.converted ? JsonReport::Status::Converted
-                                                    : JsonReport::Status::Failed,
-                                  outcome.pages, outcome.pictures, seconds,
-                                  outcome.converted ? FailureReason() : outcome.reason));
         m_console.documentDone(m_shown[index], outcome);
+        if (!m_report)
+            return;
+        const Result<> written =
+            m_report->add(m_documents[index], outcome.folder,
+                          outcome.skipped     ? JsonReport::Status::Skipped
+                          : outcome.converted ? JsonReport::Status::Converted
+                                              : JsonReport::Status::Failed,
+                          outcome.pages, outcome.pictures, seconds,
+                          outcome.converted ? FailureReason() : outcome.reason);
+        if (written)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_reportFailure.isFailure())
+            return;
+        m_reportFailure = written.error();
+        m_console.showMessage(written.error().english());
+        m_stop = true;
     }
-
-    // Whether a record or a report line could not be written: the run then ends with status 1.
-    bool accountFailed() const { return m_accountFailed; }
 
     // What the office servers said of weaker protection and was not said yet: once on standard
     // error and once in the report.
@@ -93,30 +87,26 @@ public:
         }
     }
 
-private:
-    void account(const Result<>& written) {
-        if (written)
-            return;
-        m_accountFailed = true;
-        m_console.showMessage(written.error().english());
+    FailureReason reportFailure() {
+        std::lock_guard lock(m_mutex);
+        return m_reportFailure;
     }
 
+private:
     ConsoleReporter& m_console;
     JsonReport* m_report;
-    const ConvertOptions& m_options;
     const QStringList& m_documents;
-    const QStringList& m_folders;
     const QList<int>& m_shown;
+    std::atomic<bool>& m_stop;
     std::mutex m_mutex;
     QVector<QElapsedTimer> m_clocks;
-    std::atomic<bool> m_accountFailed{false};
+    FailureReason m_reportFailure;
     int m_noticesSaid = 0;
 };
 
 } // namespace
 
-int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& stop,
-                        int stoppedFd) {
+int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, int stoppedFd) {
     // LibreOffice starts while the documents are listed and sorted.
     const ContainerLimits machine = readContainerLimits();
     const JobsLimit memoryHolds = serversMemoryAllows(machine);
@@ -125,9 +115,9 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
     if (options.jobs > jobs)
         std::fprintf(stderr,
                      "tessaly-convert: --jobs %d lowered to %d: %s holds %d "
-                     "office servers of up to %llu GiB each.\n",
+                     "office servers of up to %.2f GiB each.\n",
                      options.jobs, jobs, qPrintable(memoryHolds.source), jobs,
-                     static_cast<unsigned long long>(kServerMemoryLimitBytes >> 30));
+                     static_cast<double>(kServerMemoryBytes) / (1 << 30));
     automation::WarmUpServers(kWordProgId, jobs);
     const Result<DocumentList> gathered = gatherDocuments(options.sources, stoppedFd);
     if (!gathered) {
@@ -147,27 +137,22 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         report = std::move(*opened);
     }
 
-    // Folders are planned over the whole list, so that every shard agrees on them.
-    const QStringList planned = planDocumentFolders(list.paths, list.subfolders);
-    QStringList documents;
-    QStringList relativeFolders;
-    QStringList folders;
+    // Each document's folder depends only on the document and on what the folders already hold
+    // (claimDocumentFolder), so every shard and every later run agrees on it whatever the list.
+    BatchRequest request;
+    QList<int> shown; // the console's index of each document of the request
     for (qsizetype position = 0; position < list.paths.size(); ++position) {
         if (options.shard && !options.shard->takes(position))
             continue;
-        documents << list.paths[position];
-        relativeFolders << planned[position];
-        folders << options.outputDir + QLatin1Char('/') + planned[position];
+        shown << static_cast<int>(request.documents.size());
+        request.documents << list.paths[position];
+        request.subfolders << list.subfolders[position];
     }
     // What a search could not look into fails as an entry of its own, after the documents.
-    const qsizetype found = documents.size();
-    for (const DocumentList::Unsearched& entry : list.unsearched) {
-        documents << entry.path;
-        folders << QString();
-    }
-
-    ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, documents, folders,
-                            options.verbosity);
+    QStringList shownDocuments = request.documents;
+    for (const DocumentList::Unsearched& entry : list.unsearched)
+        shownDocuments << entry.path;
+    ConsoleReporter console(stderr, isatty(STDERR_FILENO) != 0, shownDocuments, options.verbosity);
     bool accountFailed = false;
     const auto account = [&](const Result<>& written) {
         if (written)
@@ -175,65 +160,51 @@ int runCommandLineBatch(const ConvertOptions& options, const std::atomic<bool>& 
         accountFailed = true;
         console.showMessage(written.error().english());
     };
-    QList<bool> skipped(documents.size(), false);
-    QList<DocumentOutcome> outcomes(documents.size());
-    for (qsizetype i = found; i < documents.size(); ++i) {
-        DocumentOutcome& failed = outcomes[i];
-        failed.fail(list.unsearched[i - found].reason);
-        console.documentDone(static_cast<int>(i), failed);
+    QList<DocumentOutcome> unsearched;
+    for (const DocumentList::Unsearched& entry : list.unsearched) {
+        DocumentOutcome failed;
+        failed.fail(entry.reason);
+        console.documentDone(static_cast<int>(request.documents.size() + unsearched.size()),
+                             failed);
         if (report)
             account(
-                report->add(documents[i], {}, JsonReport::Status::Failed, 0, 0, 0, failed.reason));
-    }
-    BatchRequest request;
-    QList<int> shown; // the console's index of each document of the request
-    QStringList runFolders;
-    for (qsizetype i = 0; i < found; ++i) {
-        std::optional<CompletionRecord> earlier;
-        if (options.skipExisting &&
-            (earlier = readCompletionRecord(folders[i], options.imageFormat)) &&
-            earlier->sameConversion(thisConversion(documents[i], options))) {
-            skipped[i] = true;
-            console.documentSkipped(static_cast<int>(i));
-            if (report)
-                account(report->add(documents[i], folders[i], JsonReport::Status::Skipped,
-                                    earlier->pageCount, 0, 0, {}));
-            continue;
-        }
-        request.documents << documents[i];
-        request.folders << relativeFolders[i];
-        runFolders << folders[i];
-        shown << static_cast<int>(i);
+                report->add(entry.path, {}, JsonReport::Status::Failed, 0, 0, 0, failed.reason));
+        unsearched << failed;
     }
 
     request.outputDir = options.outputDir;
     request.imageFormat = options.imageFormat;
     request.imageSize = options.imageSize;
     request.quality = options.quality;
-    if (options.pages)
+    if (options.pages) {
         request.pageFilter = [pages = *options.pages](std::int32_t page) {
             return pages.contains(page);
         };
+        request.pagesAsked = options.pages->text();
+    }
+    request.skipCompleted = options.skipExisting;
+    request.tessalyVersion = ProgramVersions::current().tessaly;
+    request.libreOfficeVersion = ProgramVersions::current().libreOffice;
+    request.documentTimeoutSeconds = options.timeoutSeconds;
     request.officeJobs = jobs;
     request.drawingThreads = defaultDrawingThreads();
     request.biggestFirst = request.officeJobs > 1;
     request.reportInListOrder = false;
 
-    Accountant accountant(console, report.get(), options, request.documents, runFolders, shown);
-    const QList<DocumentOutcome> ran = runBatch(request, accountant, stop);
-
-    for (qsizetype i = 0; i < ran.size(); ++i)
-        outcomes[shown[i]] = ran[i];
-    for (qsizetype i = 0; i < documents.size(); ++i)
-        if (skipped[i])
-            outcomes[i].converted = true;
+    Accountant accountant(console, report.get(), request.documents, shown, stop);
+    QList<DocumentOutcome> outcomes = runBatch(request, accountant, stop);
     accountant.announceNotices();
+    const bool reportLost = accountant.reportFailure().isFailure();
     if (report)
         account(report->close());
-    console.finish(outcomes, skipped, stop);
+    outcomes << unsearched;
+    console.finish(outcomes, stop && !reportLost);
+    QList<bool> skipped;
+    for (const DocumentOutcome& outcome : outcomes)
+        skipped << outcome.skipped;
     const ExitStatus status = batchExitStatus(outcomes, skipped);
     // An account that could not be written leaves the run unaccounted for, whatever converted.
-    if (status == kExitConverted && (accountFailed || accountant.accountFailed()))
+    if (status == kExitConverted && (reportLost || accountFailed))
         return kExitSomeFailed;
     return status;
 }

@@ -15,9 +15,9 @@ QString fileNameOf(const QString& path) {
 } // namespace
 
 ConsoleReporter::ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents,
-                                 QStringList folders, Verbosity verbosity)
+                                 Verbosity verbosity)
     : m_stream(stream), m_isTerminal(isTerminal && verbosity != Verbosity::Quiet),
-      m_verbosity(verbosity), m_documents(std::move(documents)), m_folders(std::move(folders)),
+      m_verbosity(verbosity), m_documents(std::move(documents)),
       m_documentCount(static_cast<int>(m_documents.size())), m_states(m_documentCount) {
     m_clock.start();
 }
@@ -103,6 +103,8 @@ void ConsoleReporter::pageWritten(int index, std::int32_t page, std::int32_t cou
 void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
     std::lock_guard lock(m_mutex);
     ++m_done;
+    if (outcome.skipped)
+        ++m_skipped;
     if (outcome.converted && m_verbosity == Verbosity::Quiet) {
         redrawProgress();
         return;
@@ -110,23 +112,14 @@ void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
     QString result;
     if (!outcome.converted)
         result = QStringLiteral("failed: ") + outcome.reason.english();
+    else if (outcome.skipped)
+        result = QStringLiteral("skipped, already converted to %1").arg(outcome.folder);
     else if (outcome.pages == 1)
-        result = QStringLiteral("converted, 1 page, to %1").arg(m_folders.value(index));
+        result = QStringLiteral("converted, 1 page, to %1").arg(outcome.folder);
     else
-        result = QStringLiteral("converted, %1 pages, to %2")
-                     .arg(outcome.pages)
-                     .arg(m_folders.value(index));
+        result =
+            QStringLiteral("converted, %1 pages, to %2").arg(outcome.pages).arg(outcome.folder);
     writeDocumentLine(index, result);
-}
-
-void ConsoleReporter::documentSkipped(int index) {
-    std::lock_guard lock(m_mutex);
-    ++m_done;
-    ++m_skipped;
-    if (m_verbosity == Verbosity::Quiet)
-        return;
-    writeDocumentLine(
-        index, QStringLiteral("skipped, already converted to %1").arg(m_folders.value(index)));
 }
 
 void ConsoleReporter::writeDocumentLine(int index, const QString& result) {
@@ -137,8 +130,7 @@ void ConsoleReporter::writeDocumentLine(int index, const QString& result) {
                   .arg(printablePath(result)));
 }
 
-void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, const QList<bool>& skipped,
-                             bool interrupted) {
+void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, bool interrupted) {
     std::lock_guard lock(m_mutex);
     clearProgress();
     m_isTerminal = false;
@@ -148,7 +140,7 @@ void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, const QList
     int converted = 0;
     int skippedCount = 0;
     for (qsizetype i = 0; i < outcomes.size(); ++i) {
-        if (skipped.value(i))
+        if (outcomes[i].skipped)
             ++skippedCount;
         else if (outcomes[i].converted)
             ++converted;
@@ -165,7 +157,7 @@ void ConsoleReporter::finish(const QList<DocumentOutcome>& outcomes, const QList
         return;
     writeLine(QStringLiteral("Not converted:"));
     for (qsizetype i = 0; i < outcomes.size(); ++i)
-        if (!outcomes[i].converted && !skipped.value(i))
+        if (!outcomes[i].converted)
             writeLine(QStringLiteral("  %1: %2")
                           .arg(printablePath(m_documents.value(i)))
                           .arg(printablePath(outcomes[i].reason.english())));

@@ -18,21 +18,19 @@
 // characters escaped.
 class ConsoleReporter : public IBatchObserver {
 public:
-    // `folders`: where each document's pictures go, as shown to the user.
-    ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents, QStringList folders,
+    ConsoleReporter(std::FILE* stream, bool isTerminal, QStringList documents,
                     Verbosity verbosity = Verbosity::Normal);
 
     void showMessage(const QString& text, const FailureReason& cause = {}) override;
     void documentStarted(int index) override;
     void pageWritten(int index, std::int32_t page, std::int32_t count) override;
+    // Says where the pictures went, or that an earlier run converted the document already, or
+    // why it failed.
     void documentDone(int index, const DocumentOutcome& outcome) override;
-    // A document that an earlier run converted already.
-    void documentSkipped(int index);
 
-    // The closing summary, with the documents not converted and why; `skipped` documents count
+    // The closing summary, with the documents not converted and why; skipped documents count
     // as done.
-    void finish(const QList<DocumentOutcome>& outcomes, const QList<bool>& skipped,
-                bool interrupted);
+    void finish(const QList<DocumentOutcome>& outcomes, bool interrupted);
 
 private:
     struct DocumentState {
@@ -52,7 +50,6 @@ private:
     bool m_isTerminal;
     const Verbosity m_verbosity;
     const QStringList m_documents;
-    const QStringList m_folders;
     const int m_documentCount;
     int m_done = 0;
     int m_skipped = 0;

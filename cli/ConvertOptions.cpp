@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kMostJobs = 16;
+constexpr int kLongestTimeout = 24 * 60 * 60;
 
 bool isFolder(const QString& path) {
     struct stat status {};
@@ -28,9 +29,15 @@ ParsedCommandLine usageError(const QString& text) {
 ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& workingDir,
                                    const std::function<QString(const char*)>& environment) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Turns Word documents (.doc, .docx) into pictures, one file per page:\n"
-                       "DIR/<document name>/<page>.<format>."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Turns Word documents (.doc, .docx) into pictures, one file per page:\n"
+        "DIR/<document name>/<page>.<format>.\n\n"
+        "A document's folder belongs to it: a hidden file in the folder names the document.\n"
+        "A document takes NAME if that folder is free or already its own, else the first of\n"
+        "NAME (2), NAME (3), ... that is; it never depends on the other documents listed, so\n"
+        "running again, adding, removing or reordering documents never moves or overwrites\n"
+        "another document's pictures. While another run converts into a folder, this run\n"
+        "waits for it."));
     const QCommandLineOption format({"f", "format"}, "Picture format: jpg, png or bmp (jpg).",
                                     "jpg|png|bmp", "jpg");
     const QCommandLineOption size({"s", "size"},
@@ -46,12 +53,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption jobs(
         {"j", "jobs"},
         QStringLiteral("Documents converted at once, each by an office server of its own, 1 to "
-                       "%1. Each server may use up to %2 GiB, so there are never more servers "
+                       "%1. Each server may use up to %2 GiB (its address space and its private "
+                       "folder, which lives in memory), so there are never more servers "
                        "than the available memory holds (here: %3, from %4); by default as many "
                        "as the processors and the memory allow, or TESSALY_JOBS (here: %5, from "
                        "%6).")
             .arg(kMostJobs)
-            .arg(kServerMemoryLimitBytes >> 30)
+            .arg(static_cast<double>(kServerMemoryBytes) / (1 << 30), 0, 'f', 2)
             .arg(memoryHolds.count)
             .arg(memoryHolds.source)
             .arg(byDefault.count)
@@ -85,8 +93,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "shard",
         "Convert only shard I of N (1 <= I <= N) of the documents, split by their place "
         "in the sorted list; 'auto' takes I and N from a Kubernetes Indexed Job "
-        "(JOB_COMPLETION_INDEX, TESSALY_SHARDS) or a Slurm job array "
-        "(SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_COUNT).",
+        "(JOB_COMPLETION_INDEX, TESSALY_SHARDS) or a Slurm job array (the task's place in the "
+        "array, of SLURM_ARRAY_TASK_COUNT; with TESSALY_SHARDS set, the task ID is I and "
+        "TESSALY_SHARDS is N, so that 'sbatch --array=3' runs shard 3 again).",
         "I/N|auto");
     const QCommandLineOption pages(
         "pages",
@@ -100,10 +109,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption quiet({"q", "quiet"},
                                    "Tell only what went wrong: failed documents and errors.");
     const QCommandLineOption verbose({"v", "verbose"}, "Also tell every page as it is written.");
+    const QCommandLineOption timeout(
+        "timeout",
+        QStringLiteral("The time one document may take, from its opening to its last page, in "
+                       "seconds, 1 to %1 (180); a document that takes longer fails as timed out.")
+            .arg(kLongestTimeout),
+        "SECONDS", "180");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
     parser.addOptions({format, size, output, jobs, recursive, filesFrom, nullSeparated,
-                       skipExisting, report, shard, pages, quality, quiet, verbose, help, version});
+                       skipExisting, report, shard, pages, quality, quiet, verbose, timeout, help,
+                       version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -155,6 +171,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             return usageError(QStringLiteral("--quality takes a whole number from 0 to 100, not "
                                              "'%1'.")
                                   .arg(printablePath(parser.value(quality))));
+    }
+    {
+        bool isNumber = false;
+        const qint64 seconds = parser.value(timeout).toLongLong(&isNumber);
+        if (!isNumber || seconds < 1 || seconds > kLongestTimeout)
+            return usageError(QStringLiteral("--timeout takes a whole number of seconds from 1 to "
+                                             "%1, not '%2'.")
+                                  .arg(kLongestTimeout)
+                                  .arg(printablePath(parser.value(timeout))));
+        options.timeoutSeconds = static_cast<int>(seconds);
     }
     if (parser.isSet(pages)) {
         options.pages = PageRanges::parse(parser.value(pages));

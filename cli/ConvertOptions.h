@@ -21,6 +21,7 @@ struct ConvertOptions {
     QString outputDir;                           // an existing folder, absolute
     int jobs = 0;                                // office servers at once; 0: as the machine allows
     int quality = -1;                            // JPEG quality; -1: the encoder's default
+    int timeoutSeconds = 180;                    // the time one document may take
     std::optional<PageRanges> pages;             // only these pages
     std::optional<ShardSpec> shard;              // only this part of the list
     bool skipExisting = false;

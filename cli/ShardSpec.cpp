@@ -4,16 +4,39 @@
 
 namespace {
 
-std::optional<int> number(const QString& text) {
+// Numbers are read wide, so that arithmetic on a scheduler's values cannot overflow; what does
+// not fit a shard is refused.
+constexpr qint64 kMostShards = 1000000000;
+
+std::optional<qint64> number(const QString& text) {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok && value >= -kMostShards && value <= kMostShards ? std::optional<qint64>(value)
+                                                               : std::nullopt;
 }
 
-std::optional<ShardSpec> valid(std::optional<int> index, std::optional<int> count) {
-    if (!index || !count || *count < 1 || *index < 1 || *index > *count)
+std::optional<ShardSpec> valid(std::optional<qint64> index, std::optional<qint64> count) {
+    if (!index || !count || *count < 1 || *count > kMostShards || *index < 1 || *index > *count)
         return std::nullopt;
-    return ShardSpec{*index, *count};
+    return ShardSpec{static_cast<int>(*index), static_cast<int>(*count)};
+}
+
+// The shard of a Slurm array task. With TESSALY_SHARDS set, the task ID is the shard's number
+// itself, so that one shard can be run again alone (sbatch --array=3); otherwise the tasks of
+// the array are the shards in order: (ID - MIN) / STEP + 1 of COUNT.
+std::optional<ShardSpec> slurmShard(const std::function<QString(const char*)>& environment) {
+    const std::optional<qint64> id = number(environment("SLURM_ARRAY_TASK_ID"));
+    if (const QString shards = environment("TESSALY_SHARDS"); !shards.isEmpty())
+        return valid(id, number(shards));
+    const auto orDefault = [&](const char* name, qint64 fallback) {
+        const QString value = environment(name);
+        return value.isEmpty() ? std::optional<qint64>(fallback) : number(value);
+    };
+    const std::optional<qint64> first = orDefault("SLURM_ARRAY_TASK_MIN", 0);
+    const std::optional<qint64> step = orDefault("SLURM_ARRAY_TASK_STEP", 1);
+    if (!id || !first || !step || *step < 1 || (*id - *first) % *step != 0)
+        return std::nullopt;
+    return valid((*id - *first) / *step + 1, number(environment("SLURM_ARRAY_TASK_COUNT")));
 }
 
 } // namespace
@@ -33,8 +56,8 @@ std::optional<ShardSpec> ShardSpec::parse(const QString& text,
         return shard;
     }
     if (const QString index = environment("JOB_COMPLETION_INDEX"); !index.isEmpty()) {
-        const std::optional<int> zeroBased = number(index);
-        if (auto shard = valid(zeroBased ? std::optional<int>(*zeroBased + 1) : std::nullopt,
+        const std::optional<qint64> zeroBased = number(index);
+        if (auto shard = valid(zeroBased ? std::optional<qint64>(*zeroBased + 1) : std::nullopt,
                                number(environment("TESSALY_SHARDS"))))
             return shard;
         error = QStringLiteral("--shard auto: JOB_COMPLETION_INDEX is '%1', and TESSALY_SHARDS "
@@ -43,15 +66,12 @@ std::optional<ShardSpec> ShardSpec::parse(const QString& text,
         return std::nullopt;
     }
     if (const QString task = environment("SLURM_ARRAY_TASK_ID"); !task.isEmpty()) {
-        const std::optional<int> id = number(task);
-        const std::optional<int> first = environment("SLURM_ARRAY_TASK_MIN").isEmpty()
-                                             ? std::optional<int>(0)
-                                             : number(environment("SLURM_ARRAY_TASK_MIN"));
-        if (auto shard = valid(id && first ? std::optional<int>(*id - *first + 1) : std::nullopt,
-                               number(environment("SLURM_ARRAY_TASK_COUNT"))))
+        if (auto shard = slurmShard(environment))
             return shard;
-        error = QStringLiteral("--shard auto: SLURM_ARRAY_TASK_ID %1 does not fit the array "
-                               "(SLURM_ARRAY_TASK_MIN, SLURM_ARRAY_TASK_COUNT).")
+        error = QStringLiteral("--shard auto: SLURM_ARRAY_TASK_ID '%1' does not fit the array "
+                               "(SLURM_ARRAY_TASK_MIN, SLURM_ARRAY_TASK_STEP, "
+                               "SLURM_ARRAY_TASK_COUNT), or TESSALY_SHARDS when it is set, which "
+                               "makes the task ID the shard's number from 1.")
                     .arg(task);
         return std::nullopt;
     }

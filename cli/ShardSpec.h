@@ -15,9 +15,10 @@ struct ShardSpec {
     bool takes(qsizetype position) const { return position % count == index - 1; }
 
     // "I/N", or "auto": I and N from the cluster scheduler's environment, a Kubernetes Indexed
-    // Job (JOB_COMPLETION_INDEX, from 0, with TESSALY_SHARDS) or a Slurm job array
-    // (SLURM_ARRAY_TASK_ID from SLURM_ARRAY_TASK_MIN, with SLURM_ARRAY_TASK_COUNT). Empty, with
-    // `error` set, when neither gives a valid shard.
+    // Job (JOB_COMPLETION_INDEX, from 0, with TESSALY_SHARDS) or a Slurm job array: task
+    // SLURM_ARRAY_TASK_ID is shard (ID - SLURM_ARRAY_TASK_MIN) / SLURM_ARRAY_TASK_STEP + 1 of
+    // SLURM_ARRAY_TASK_COUNT, or, with TESSALY_SHARDS set, shard ID of TESSALY_SHARDS. Empty,
+    // with `error` set, when neither gives a valid shard.
     static std::optional<ShardSpec> parse(const QString& text,
                                           const std::function<QString(const char*)>& environment,
                                           QString& error);

@@ -13,10 +13,16 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // A closed standard output (`--report - | head`) fails the write with EPIPE, which is
+    // reported, instead of killing the program with half its account.
+    std::signal(SIGPIPE, SIG_IGN);
     std::atomic<bool> stopRequested{false};
     SignalStop signalStop(stopRequested, [] { automation::EndAllServers(kWordProgId); });
     QCoreApplication app(argc, argv);
@@ -41,6 +47,9 @@ int main(int argc, char** argv) {
     reapOrphansWhenInit();
     office::OfficeServerOptions serverOptions;
     serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
+    // No single call may take longer than the whole document may.
+    serverOptions.documentTimeout = std::max<std::chrono::milliseconds>(
+        serverOptions.documentTimeout, std::chrono::seconds(parsed.options.timeoutSeconds));
     office::registerOfficeServer(serverOptions);
     const int status = runCommandLineBatch(parsed.options, stopRequested, signalStop.stoppedFd());
     if (signalStop.signal() != 0)

@@ -70,6 +70,10 @@ QString FailureReason::english() const {
             .arg(subject);
     case FailureKind::CannotReadFolder:
         return withDetail(QStringLiteral("the folder cannot be read"), detail, colon);
+    case FailureKind::CannotReadFile:
+        return withDetail(QStringLiteral("cannot read %1").arg(subject), detail, colon);
+    case FailureKind::CannotWriteReport:
+        return withDetail(QStringLiteral("cannot write the report %1").arg(subject), detail, colon);
     case FailureKind::Stopped:
         return QStringLiteral("stopped");
     case FailureKind::Other:
@@ -129,6 +133,9 @@ QString FailureReason::chinese() const {
         return QStringLiteral("%1 是文件夹：加上 --recursive 才会转换其中的文档").arg(subject);
     case FailureKind::CannotReadFolder:
         return withDetail(QStringLiteral("无法读取文件夹"), why, colon);
+        return withDetail(QStringLiteral("无法读取 %1").arg(subject), why, colon);
+    case FailureKind::CannotWriteReport:
+        return withDetail(QStringLiteral("无法写入报告 %1").arg(subject), why, colon);
     case FailureKind::Stopped:
         return QStringLiteral("转换已停止");
     case FailureKind::Other:

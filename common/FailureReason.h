@@ -27,6 +27,8 @@ enum class FailureKind {
     CannotReadList,      // subject: the list of documents; detail: the system's error text
     NeedsRecursive,      // subject: the folder given
     CannotReadFolder,    // subject: a folder a search could not look into; detail: why
+    CannotReadFile,      // subject: a file of the output folder; detail: the system's error text
+    CannotWriteReport,   // subject: the report; detail: the system's error text
     Stopped,             // the batch was ended while this document ran
     Other,               // detail: whatever was said
 };

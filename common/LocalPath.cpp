@@ -86,6 +86,28 @@ QByteArray encodeLocalPath(const QString& path) {
     return bytes;
 }
 
+namespace {
+
+// The code point that starts at `i`: a pair's first half gives the pair's.
+char32_t codePointAt(const QString& path, qsizetype i) {
+    const char16_t unit = path[i].unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < path.size() &&
+        QChar::isLowSurrogate(path[i + 1].unicode()))
+        return QChar::surrogateToUcs4(unit, path[i + 1].unicode());
+    return unit;
+}
+
+// Characters that change how the text around them shows without showing themselves, such as
+// U+202E (right-to-left override, which turns "gpj.exe" round), or that break the line as
+// U+2028 does.
+bool isInvisibleFormat(char32_t code) {
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Other_Format || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+} // namespace
+
 QString printablePath(const QString& path) {
     QString shown;
     shown.reserve(path.size());
@@ -106,7 +128,12 @@ QString printablePath(const QString& path) {
             shown += QStringLiteral("\\x%1").arg(unit, 2, 16, QLatin1Char('0'));
         else if (unit == '\\')
             shown += QStringLiteral("\\\\");
-        else
+        else if (const char32_t code = codePointAt(path, i); isInvisibleFormat(code)) {
+            const bool wide = code > 0xFFFF;
+            shown += (wide ? QStringLiteral("\\U%1") : QStringLiteral("\\u%1"))
+                         .arg(static_cast<uint>(code), wide ? 8 : 4, 16, QLatin1Char('0'));
+            i += wide ? 1 : 0;
+        } else
             shown += path[i];
     }
     return shown;

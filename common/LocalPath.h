@@ -12,6 +12,7 @@ QString decodeLocalPath(const QByteArray& bytes);
 QByteArray encodeLocalPath(const QString& path);
 
 // The path for showing to a person on a terminal: control characters and bytes that are not
-// UTF-8 appear as escapes (\e, \n, \x7f, \xe9), so that a name cannot move the cursor or
-// clear the screen.
+// UTF-8 appear as escapes (\e, \n, \x7f, \xe9), and so do invisible format characters and
+// line separators (\u202e, \u2028), so that a name cannot move the cursor, clear the screen or
+// show itself reversed.
 QString printablePath(const QString& path);

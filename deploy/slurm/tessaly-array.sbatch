@@ -10,7 +10,10 @@
 #SBATCH --output=reports/slurm-%A_%a.log
 set -euo pipefail
 
-# --shard auto reads SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN and SLURM_ARRAY_TASK_COUNT.
+# With TESSALY_SHARDS set, --shard auto takes the task ID as the shard's number (1 to 8), so
+# that one shard can be run again alone: sbatch --array=3 deploy/slurm/tessaly-array.sbatch.
+# Keep it equal to the number of tasks of --array above.
+export TESSALY_SHARDS=8
 exec tessaly-convert \
     --files-from documents.txt \
     --shard auto \

@@ -1,8 +1,10 @@
 #include "BatchRunner.h"
 
+#include "CompletionRecord.h"
 #include "DocumentFolder.h"
 #include "LocalPath.h"
 #include "PageExport.h"
+#include "WholeFileWriter.h"
 #include "WordSession.h"
 #include "automation/ProgIdRegistry.h"
 
@@ -28,9 +30,6 @@ public:
     BatchRun(const BatchRequest& request, IBatchObserver& observer, const std::atomic<bool>& stop)
         : m_request(request), m_observer(observer), m_stop(stop),
           m_count(static_cast<int>(request.documents.size())),
-          m_folders(request.folders.size() == request.documents.size()
-                        ? request.folders
-                        : planDocumentFolders(request.documents)),
           m_documents(static_cast<std::size_t>(m_count)) {
         m_order.resize(static_cast<std::size_t>(m_count));
         std::iota(m_order.begin(), m_order.end(), 0);
@@ -97,6 +96,7 @@ private:
             int index = -1;
             CWordSession session(m_observer, &m_stop);
             session.setQuality(m_request.quality);
+            session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
             if (m_request.pageFilter)
                 session.setPageFilter(m_request.pageFilter);
             if (m_request.drawingThreads > 0)
@@ -116,32 +116,93 @@ private:
         }
     }
 
+    // The record this conversion of the document leaves in its folder.
+    CompletionRecord thisConversion(int index) const {
+        CompletionRecord record = CompletionRecord::describe(
+            m_request.documents[index], m_request.imageFormat, m_request.imageSize,
+            m_request.quality, m_request.pagesAsked);
+        record.tessalyVersion = m_request.tessalyVersion;
+        record.libreOfficeVersion = m_request.libreOfficeVersion;
+        return record;
+    }
+
+    // Whether the folder holds the record of this very conversion; its page count goes to
+    // `outcome`.
+    bool completedBefore(int index, const DocumentFolder& folder, DocumentOutcome& outcome) const {
+        CompletionRecord earlier;
+        if (!m_request.skipCompleted || !folder.open || folder.failure.isFailure() ||
+            !readCompletionRecord(*folder.open, m_request.imageFormat, earlier) ||
+            !earlier.sameConversion(thisConversion(index)))
+            return false;
+        outcome.pages = earlier.pageCount;
+        return true;
+    }
+
     void convertDocument(CWordSession& session, int index) {
         Document& document = m_documents[static_cast<std::size_t>(index)];
         DocumentFolder folder;
         try {
-            folder = prepareDocumentFolder(m_request.outputDir,
-                                           m_folders[static_cast<qsizetype>(index)]);
+            folder = claimDocumentFolder(m_request.outputDir, m_request.subfolders.value(index),
+                                         m_request.documents[index], m_claims,
+                                         [this] { return stopped(); });
         } catch (...) {
             folder.failure = FailureReason::of(FailureKind::Other);
+        }
+        DocumentOutcome skipped;
+        if (completedBefore(index, folder, skipped)) {
+            {
+                std::lock_guard lock(m_mutex);
+                document.begun = true;
+                document.folder = folder;
+                document.outcome = skipped;
+                document.outcome.converted = true;
+                document.outcome.skipped = true;
+                document.outcome.folder = folder.path;
+                document.officeDone = true;
+            }
+            finish(index);
+            return;
+        }
+        // The pictures about to be written no longer match what a record would say; what writes
+        // of a killed run left goes (no other run writes here while the folder is held).
+        if (!folder.failure.isFailure() && folder.open) {
+            if (const Result<> removed =
+                    removeCompletionRecord(*folder.open, m_request.imageFormat);
+                !removed)
+                folder.failure = removed.error();
+        }
+        if (!folder.failure.isFailure() && folder.open) {
+            if (const Result<> removed = removeLeftTemporaries(*folder.open); !removed)
+                folder.failure = removed.error();
+        }
+        auto pictures = folder.open ? folder.open : std::make_shared<OpenFolder>();
+        if (folder.failure.isFailure()) {
+            // Pages go nowhere: each one fails with the folder's reason.
+            pictures = std::make_shared<OpenFolder>();
+            pictures->path = folder.path;
+            pictures->failure = folder.failure;
         }
         {
             std::lock_guard lock(m_mutex);
             document.begun = true;
             document.folder = folder;
             document.outcome.converted = true;
+            document.outcome.folder = folder.path;
         }
         m_observer.documentStarted(index);
         DocumentOutcome office;
         try {
             // A folder that cannot take pictures still lets the document run: every page then
             // tells the user that it could not be saved, and the folder's reason comes first.
+            session.setOutputFolder(pictures);
             office = session.ConvertDocument(
                 m_request.documents[index], folder.path + QLatin1Char('/'),
                 QLatin1Char('.') + m_request.imageFormat, m_request.imageSize);
         } catch (...) {
             office.fail(FailureReason::of(FailureKind::Other));
         }
+        session.setOutputFolder(nullptr);
+        pictures.reset();
         // Stopping kills the office servers, which fails the call in flight: a server that
         // ended, or could not start, did so because the batch was stopped. A reason of the
         // document's own (damaged, a picture that could not be written) stays.
@@ -227,8 +288,28 @@ private:
             folder = document.folder;
         }
         try {
-            finishDocumentFolder(folder, outcome, m_request.imageFormat);
+            if (!outcome.skipped) {
+                FailureReason cleaned =
+                    finishDocumentFolder(folder, outcome, m_request.imageFormat);
+                if (!cleaned.isFailure() && outcome.converted && folder.open) {
+                    CompletionRecord record = thisConversion(index);
+                    record.pageCount = outcome.pages;
+                    if (const Result<> written = writeCompletionRecord(*folder.open, record);
+                        !written)
+                        cleaned = written.error();
+                }
+                if (cleaned.isFailure()) {
+                    outcome.fail(cleaned);
+                    std::lock_guard lock(m_mutex);
+                    m_documents[static_cast<std::size_t>(index)].outcome = outcome;
+                }
+            }
         } catch (...) {
+        }
+        releaseDocumentFolder(folder);
+        {
+            std::lock_guard lock(m_mutex);
+            releaseDocumentFolder(m_documents[static_cast<std::size_t>(index)].folder);
         }
         std::lock_guard reporting(m_reportMutex);
         m_documents[static_cast<std::size_t>(index)].finished = true;
@@ -268,7 +349,7 @@ private:
     IBatchObserver& m_observer;
     const std::atomic<bool>& m_stop;
     const int m_count;
-    const QStringList m_folders;
+    FolderClaims m_claims;
     std::vector<int> m_order;
     std::atomic<int> m_next{0};
 

@@ -14,16 +14,27 @@
 // One batch, as the window and the command line both ask for it.
 struct BatchRequest {
     QStringList documents;
-    // Each document's folder relative to outputDir, as planDocumentFolders gives them; when
-    // empty, they are planned from the documents' names.
-    QStringList folders;
+    // Per document, where below outputDir its folder goes (empty, or a relative path such as
+    // "sub/dir"); when empty, every document's folder goes straight into outputDir.
+    QStringList subfolders;
     QString outputDir;
     QString imageFormat = QStringLiteral("jpg"); // "jpg", "png" or "bmp"
     std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
     int quality = -1;                            // JPEG quality; -1 for the encoder's default
     // Only the pages this accepts are converted (all when unset).
     std::function<bool(std::int32_t page)> pageFilter;
+    // How pageFilter was asked for ("1-3,7"), for the completion record; empty for all pages.
+    QString pagesAsked;
+    // A document whose folder holds a completion record of this very conversion (the same
+    // unchanged document, format, size, quality and pages) is not converted again but reported
+    // as skipped.
+    bool skipCompleted = false;
+    // What draws the pictures, for the completion record (empty when the caller does not say).
+    QString tessalyVersion;
+    QString libreOfficeVersion;
 
+    // The time one document may take in the office, from its opening to its last page.
+    int documentTimeoutSeconds = 180;
     // Documents in the office at the same time, each in a Word of its own.
     int officeJobs = 1;
     // Threads that draw and write pages while the office goes on with the next ones; 0 draws
@@ -36,8 +47,9 @@ struct BatchRequest {
     bool reportInListOrder = true;
 };
 
-// Converts every document of the request, each into its own folder, made ready before and
-// cleaned up after, and tells `observer` as it goes. Each office thread lets its Word server go
+// Converts every document of the request, each into its own folder (claimDocumentFolder), held
+// and locked against other runs while it converts, cleaned up and given a completion record
+// after, and tells `observer` as it goes. Each office thread lets its Word server go
 // (automation::ReleaseThreadServer) when it has no more documents. Every picture is the same as
 // in a serial run. Once `stop` is set no document or page is begun any more; pictures being
 // written are finished. Returns the outcome of every document; those never begun read

@@ -2,6 +2,8 @@
 
 #include "FailureReason.h"
 
+#include <QString>
+
 #include <cstdint>
 
 // How one document of a batch went.
@@ -10,6 +12,8 @@ struct DocumentOutcome {
     std::int32_t pages = 0;    // the document's page count, once known
     std::int32_t pictures = 0; // pictures written
     FailureReason reason;      // the first thing that went wrong, when it was not converted
+    QString folder;            // where its pictures go (or would have gone)
+    bool skipped = false;      // an earlier run converted it already, the same way
 
     // Keeps the first failure: later ones are usually its consequences.
     void fail(FailureReason why) {

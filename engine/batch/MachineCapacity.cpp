@@ -10,9 +10,9 @@ JobsLimit serversMemoryAllows(const ContainerLimits& limits) {
     const QString source = limitSourceText(limits.memoryFrom);
     if (limits.memoryBytes == 0)
         return {1, source};
-    return {static_cast<int>(
-                std::clamp<std::uint64_t>(limits.memoryBytes / kServerMemoryLimitBytes, 1, 64)),
-            source};
+    return {
+        static_cast<int>(std::clamp<std::uint64_t>(limits.memoryBytes / kServerMemoryBytes, 1, 64)),
+        source};
 }
 
 int serversMemoryAllows() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContainerLimits.h"
+#include "OfficeLimits.h"
 
 #include <QString>
 
@@ -18,11 +19,15 @@ struct JobsLimit {
     QString source; // "the available memory", "the cgroup's memory limit", "TESSALY_JOBS", …
 };
 
+// The memory one office server may take at most: its address space and its private folder,
+// which lives in memory.
+inline constexpr std::uint64_t kServerMemoryBytes = kServerMemoryLimitBytes + kPrivateFolderBytes;
+
 // The processors this process may run on, within its cgroup's CPU quota.
 int availableProcessors();
 
 // How many office servers the memory available now (within the cgroup's limit) holds at their
-// limit; at least one.
+// limit (kServerMemoryBytes); at least one.
 int serversMemoryAllows();
 JobsLimit serversMemoryAllows(const ContainerLimits& limits);
 

@@ -1,14 +1,16 @@
 #include "DocumentFolder.h"
 
+#include "FolderOwner.h"
 #include "LocalPath.h"
 #include "SystemCalls.h"
+#include "WholeFileWriter.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,98 +44,210 @@ QString documentFolderName(const QString& documentPath) {
     return isUsableName(withoutExtension) ? withoutExtension : QStringLiteral("document");
 }
 
-QStringList planDocumentFolders(const QStringList& documents, const QStringList& subfolders) {
-    QStringList folders;
-    QSet<QString> taken;
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        const QString below = subfolders.value(i);
-        const QString parent = below.isEmpty() ? QString() : below + QLatin1Char('/');
-        const QString name = documentFolderName(documents[i]);
-        QString folder = parent + name;
-        for (int copy = 2; taken.contains(folder); ++copy)
-            folder = parent + QStringLiteral("%1 (%2)").arg(name).arg(copy);
-        taken.insert(folder);
-        folders << folder;
-    }
-    return folders;
+namespace {
+
+QString copyName(const QString& name, int copy) {
+    return copy == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(copy);
 }
 
-DocumentFolder prepareDocumentFolder(const QString& outputDir, const QString& relative) {
-    DocumentFolder folder;
-    folder.path = outputDir + QLatin1Char('/') + relative;
-    FileDescriptor current(
-        ::open(encodeLocalPath(outputDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (current.get() < 0) {
-        folder.failure = FailureReason::of(FailureKind::OutputFolderMissing, outputDir);
-        return folder;
+// Opens (making it where missing) the folder `name` below `at`; `reached` names it in reasons.
+FileDescriptor openOrMakeFolder(int at, const QString& name, const QString& reached, bool& created,
+                                FailureReason& failure) {
+    const QByteArray bytes = encodeLocalPath(name);
+    created = false;
+    if (::mkdirat(at, bytes.constData(), 0777) == 0) {
+        created = true;
+    } else if (errno != EEXIST) {
+        failure = FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, errno);
+        return FileDescriptor();
     }
-    const QStringList levels = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString reached = outputDir;
-    for (qsizetype level = 0; level < levels.size(); ++level) {
-        reached += QLatin1Char('/') + levels[level];
-        const QByteArray name = encodeLocalPath(levels[level]);
-        const bool last = level == levels.size() - 1;
-        if (::mkdirat(current.get(), name.constData(), 0777) == 0) {
-            folder.created = last;
-        } else if (errno != EEXIST) {
-            folder.failure =
-                FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, errno);
-            return folder;
-        }
-        bool link = false;
-        const int next = openFolderWithoutFollowing(current.get(), name.constData(), link);
-        if (next < 0) {
-            const int error = errno;
-            folder.failure =
-                link ? FailureReason::of(FailureKind::LinkNotFollowed, reached)
-                : error == ENOTDIR
-                    ? FailureReason::of(FailureKind::CannotMakeFolder, reached,
-                                        QStringLiteral("a file of that name is in the way"))
-                    : FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, error);
-            folder.created = false;
-            return folder;
-        }
-        current.reset(next);
+    bool link = false;
+    FileDescriptor folder(openFolderWithoutFollowing(at, bytes.constData(), link));
+    if (!folder.isOpen()) {
+        const int error = errno;
+        failure = link ? FailureReason::of(FailureKind::LinkNotFollowed, reached)
+                  : error == ENOTDIR
+                      ? FailureReason::of(FailureKind::CannotMakeFolder, reached,
+                                          QStringLiteral("a file of that name is in the way"))
+                      : FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, error);
+        created = false;
     }
     return folder;
 }
 
-void finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
-                          const QString& extension) {
-    if (folder.failure.isFailure())
-        return;
-    const QByteArray path = encodeLocalPath(folder.path);
-    if (!outcome.converted) {
-        // rmdir removes only an empty folder, which is exactly the condition.
-        if (folder.created)
-            ::rmdir(path.constData());
-        return;
+// Takes the folder's lock, waiting while another run holds it. False only when stopped: a file
+// system that has no locks for folders (NFS refuses them) is written without one.
+bool lockFolder(int folder, const std::function<bool()>& stopped) {
+    for (;;) {
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;
+        if (stopped && stopped())
+            return false;
+        ::usleep(100 * 1000);
     }
-    bool link = false;
-    const FileDescriptor directory(openFolderWithoutFollowing(AT_FDCWD, path.constData(), link));
-    if (!directory.isOpen())
-        return;
-    // Close-on-exec like every descriptor here: other threads start office servers meanwhile.
-    const int listed = ::fcntl(directory.get(), F_DUPFD_CLOEXEC, 0);
-    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+}
+
+// Whether `name` below `at` is still the folder `open` (another run may have removed or replaced
+// it between opening and locking).
+bool stillThere(int at, const QByteArray& name, int open) {
+    struct stat there {};
+    struct stat held {};
+    return ::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(open, &held) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
+}
+
+// The names in `folder`, "." and ".." left out.
+QList<QByteArray> entriesOf(const OpenFolder& folder) {
+    QList<QByteArray> names;
+    const int listingFd = openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
+    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
     if (listing == nullptr) {
-        if (listed >= 0)
-            ::close(listed);
-        return;
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return {QByteArray(".")}; // unknown: never taken for empty
+    }
+    while (const dirent* entry = ::readdir(listing))
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << QByteArray(entry->d_name);
+    ::closedir(listing);
+    return names;
+}
+
+// The copy number of the folder among NAME, "NAME (2)", … that already names `document`, looked
+// for among those that exist; 1 when there is none. Only a first guess, checked under the lock.
+int ownFolderAmongCopies(int at, const QString& name, const QString& document) {
+    for (int copy = 1;; ++copy) {
+        OpenFolder candidate;
+        candidate.descriptor.reset(openBeneath(
+            at, encodeLocalPath(copyName(name, copy)).constData(), O_RDONLY | O_DIRECTORY));
+        if (!candidate.descriptor.isOpen())
+            return 1;
+        const Result<FolderOwner> owner = ownerOf(candidate, document);
+        if (owner && *owner == FolderOwner::ThisDocument)
+            return copy;
+    }
+}
+
+} // namespace
+
+DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subfolder,
+                                   const QString& document, FolderClaims& claims,
+                                   const std::function<bool()>& stopped) {
+    DocumentFolder folder;
+    const QString parentRelative = subfolder.isEmpty() ? QString() : subfolder + QLatin1Char('/');
+    const QString name = documentFolderName(document);
+    folder.relative = parentRelative + name;
+    folder.path = outputDir + QLatin1Char('/') + folder.relative;
+
+    // The output folder is opened as the user named it; everything below, from its descriptor.
+    auto current = std::make_shared<FileDescriptor>(
+        ::open(encodeLocalPath(outputDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current->isOpen()) {
+        folder.failure = FailureReason::of(FailureKind::OutputFolderMissing, outputDir);
+        return folder;
+    }
+    QString reached = outputDir;
+    for (const QString& level : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        reached += QLatin1Char('/') + level;
+        bool created = false;
+        FileDescriptor next =
+            openOrMakeFolder(current->get(), level, reached, created, folder.failure);
+        if (!next.isOpen())
+            return folder;
+        current = std::make_shared<FileDescriptor>(next.release());
+    }
+    folder.parent = current;
+
+    const std::lock_guard choosing(claims.choosing);
+    int lookedAgain = 0;
+    // A folder the document holds already is kept, even where one before it has become free.
+    for (int copy = ownFolderAmongCopies(current->get(), name, document);; ++copy) {
+        const QString candidate = copyName(name, copy);
+        const QString relative = parentRelative + candidate;
+        if (claims.held.contains(relative))
+            continue;
+        folder.relative = relative;
+        folder.path = outputDir + QLatin1Char('/') + relative;
+        folder.name = encodeLocalPath(candidate);
+        auto open = std::make_shared<OpenFolder>();
+        open->path = folder.path;
+        open->descriptor.reset(
+            openOrMakeFolder(current->get(), candidate, folder.path, folder.created, folder.failure)
+                .release());
+        if (!open->descriptor.isOpen())
+            return folder;
+        // A folder made just now and not taken is not left behind (rmdir: only when empty).
+        const auto giveUp = [&](FailureReason why) {
+            if (folder.created)
+                ::unlinkat(current->get(), folder.name.constData(), AT_REMOVEDIR);
+            folder.created = false;
+            folder.failure = std::move(why);
+            return folder;
+        };
+        if (!lockFolder(open->descriptor.get(), stopped))
+            return giveUp(FailureReason::of(FailureKind::Stopped));
+        if (!stillThere(current->get(), folder.name, open->descriptor.get())) {
+            if (++lookedAgain > 10)
+                return giveUp(FailureReason::of(FailureKind::CannotMakeFolder, folder.path,
+                                                QStringLiteral("it keeps being replaced")));
+            --copy; // the same name again, as it is now
+            continue;
+        }
+        const Result<FolderOwner> owner = ownerOf(*open, document);
+        if (!owner)
+            return giveUp(owner.error());
+        if (*owner == FolderOwner::AnotherDocument)
+            continue; // closing the descriptor lets the lock go
+        if (*owner == FolderOwner::Free) {
+            if (const Result<> claimed = claimFolder(*open, document); !claimed)
+                return giveUp(claimed.error());
+            folder.claimedNow = true;
+        }
+        claims.held.insert(relative);
+        folder.open = std::move(open);
+        return folder;
+    }
+}
+
+FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
+                                   const QString& extension) {
+    if (!folder.open)
+        return {};
+    const OpenFolder& open = *folder.open;
+    if (!outcome.converted) {
+        // Only what this batch put there goes: the claim and the folder, when nothing else is.
+        if (folder.claimedNow && entriesOf(open) == QList<QByteArray>{kFolderClaimName}) {
+            ::unlinkat(open.descriptor.get(), kFolderClaimName, 0);
+            // Removes only an empty folder, and never follows a link swapped in for it.
+            if (folder.created)
+                ::unlinkat(folder.parent->get(), folder.name.constData(), AT_REMOVEDIR);
+        }
+        return {};
     }
     static const QRegularExpression pageName(QStringLiteral("^([1-9][0-9]{0,9})\\.(.+)$"));
-    QList<QByteArray> stale;
-    while (const dirent* entry = ::readdir(listing)) {
-        const QRegularExpressionMatch match = pageName.match(QString::fromUtf8(entry->d_name));
+    for (const QByteArray& entry : entriesOf(open)) {
+        const QRegularExpressionMatch match = pageName.match(QString::fromUtf8(entry));
         if (!match.hasMatch() || match.captured(2) != extension ||
             match.captured(1).toLongLong() <= outcome.pages)
             continue;
         struct stat status {};
-        if (::fstatat(directory.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode))
-            stale << QByteArray(entry->d_name);
+        if (::fstatat(open.descriptor.get(), entry.constData(), &status, AT_SYMLINK_NOFOLLOW) !=
+                0 ||
+            !S_ISREG(status.st_mode))
+            continue;
+        if (::unlinkat(open.descriptor.get(), entry.constData(), 0) != 0 && errno != ENOENT)
+            return FailureReason::ofSystemError(
+                FailureKind::CannotWritePicture,
+                folder.path + QLatin1Char('/') + decodeLocalPath(entry), errno);
     }
-    ::closedir(listing);
-    for (const QByteArray& name : stale)
-        ::unlinkat(directory.get(), name.constData(), 0);
+    return {};
+}
+
+void releaseDocumentFolder(DocumentFolder& folder) {
+    if (folder.open)
+        ::flock(folder.open->descriptor.get(), LOCK_UN);
+    folder.open.reset();
+    folder.parent.reset();
 }

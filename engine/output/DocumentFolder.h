@@ -1,9 +1,15 @@
 #pragma once
 
 #include "DocumentOutcome.h"
+#include "OpenFolder.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
-#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
 
 // The name of a document's picture folder: its file name up to the first ".doc", found without
 // regard to letter case (REPORT.DOCX gives "REPORT"). Empty when there is no ".doc", and also
@@ -15,28 +21,46 @@ QString documentBaseName(const QString& documentPath);
 // "." or "..", never empty.
 QString documentFolderName(const QString& documentPath);
 
-// The folder of every document of a batch, relative to the output folder: `subfolders[i]`
-// (empty, or a relative path such as "sub/dir" below which document i's folder goes), then
-// its folder name. Two documents of one batch never share a folder: the first keeps its name,
-// a later one whose folder is taken gets "NAME (2)", "NAME (3)", …, as a file manager names
-// copies.
-QStringList planDocumentFolders(const QStringList& documents, const QStringList& subfolders = {});
-
-// A document's folder under the output folder, made ready for its pictures.
-struct DocumentFolder {
-    QString path;          // outputDir/relative, the prefix of its pictures
-    bool created = false;  // made by this batch: removed again if the document fails and
-                           // leaves it empty
-    FailureReason failure; // why it cannot take pictures; empty when it can
+// The folders a batch's documents hold, so that two documents of one batch never share one.
+class FolderClaims {
+public:
+    std::mutex choosing; // one document at a time chooses its folder
+    QSet<QString> held;  // relative to the output folder
 };
 
-// Makes the folder `relative` (and the folders above it) under `outputDir` where missing. The
-// output folder itself may be a symbolic link, since the user chose it; below it, a link is
-// never followed.
-DocumentFolder prepareDocumentFolder(const QString& outputDir, const QString& relative);
+// A document's folder under the output folder, held open (and locked against other runs) from
+// claimDocumentFolder to releaseDocumentFolder.
+struct DocumentFolder {
+    QString path;     // outputDir/relative: where its pictures go, as messages show it
+    QString relative; // relative to the output folder
+    std::shared_ptr<OpenFolder> open;
+    std::shared_ptr<FileDescriptor> parent; // the folder it lies in
+    QByteArray name;                        // its name there
+    bool created = false;    // made by this batch: removed again if the document fails and
+                             // leaves nothing in it
+    bool claimedNow = false; // its claim was written by this batch
+    FailureReason failure;   // why it cannot take pictures; empty when it can
+};
+
+// Finds, makes where missing, opens and locks the folder of `document`: below `subfolder` (empty,
+// or a relative path such as "sub/dir") of `outputDir`, the first of NAME, "NAME (2)",
+// "NAME (3)", … that is free or already this document's (FolderOwner), and that no other
+// document of this batch holds (a folder the document holds already is kept, even where one
+// before it has become free); then claims it for the document. The output folder itself may be a
+// symbolic link, since the user chose it; below it a link is never followed. While another run
+// holds the folder, this waits for it (and gives up with "stopped" once `stopped` says so). The
+// choice depends only on the document and on what the folders hold, never on the other documents of
+// the list.
+DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subfolder,
+                                   const QString& document, FolderClaims& claims,
+                                   const std::function<bool()>& stopped);
 
 // After a document: when it converted, pictures of an earlier conversion that lie beyond its
 // page count ("<k>.<extension>", k > pages) are removed, and nothing else; when it failed and
-// left the folder that this batch created for it empty, the folder goes.
-void finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
-                          const QString& extension);
+// left nothing in a folder that this batch claimed, the claim goes, and the folder too when this
+// batch made it. Returns why the folder could not be put in order.
+FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
+                                   const QString& extension);
+
+// Lets other runs have the folder again.
+void releaseDocumentFolder(DocumentFolder& folder);

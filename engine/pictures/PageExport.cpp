@@ -8,7 +8,9 @@
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
     const QImage picture = renderPageInItsOrientation(job.pdfBytes, job.size, &drawn);
-    const Result<> written = writePicture(picture, job.fileName, job.quality);
+    const Result<> written = job.folder
+                                 ? writePicture(picture, *job.folder, job.fileName, job.quality)
+                                 : writePicture(picture, job.fileName, job.quality);
     if (!written) {
         notifier.showMessage(engine_messages::cannotSavePicture(), written.error());
         return written.error();

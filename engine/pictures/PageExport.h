@@ -1,12 +1,14 @@
 #pragma once
 
 #include "FailureReason.h"
+#include "OpenFolder.h"
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class IConversionNotifier;
 
@@ -16,7 +18,10 @@ struct PageJob {
     QByteArray pdfBytes; // the page as a one-page PDF; empty when Word gave no byte array
     QSize size;          // the picture size, turned to the page's own orientation when drawn
     QString fileName;    // where the picture goes
-    int quality = -1;    // JPEG quality, -1 for the encoder's default
+    // When set, the picture goes into this folder under fileName's last component, and
+    // fileName only names it in messages.
+    std::shared_ptr<const OpenFolder> folder;
+    int quality = -1; // JPEG quality, -1 for the encoder's default
 };
 
 // Draws the page onto a white picture of its size, in the page's own orientation, and writes it. A

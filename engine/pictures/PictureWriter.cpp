@@ -1,9 +1,15 @@
 #include "PictureWriter.h"
 
+#include "LocalPath.h"
 #include "PictureEncoder.h"
 #include "WholeFileWriter.h"
 
-Result<> writePicture(const QImage& picture, const QString& fileName, int quality) {
+namespace {
+
+// Writes the picture with `writeFile`, which is given how to fill the file.
+Result<>
+writeEncoded(const QImage& picture, const QString& fileName, int quality,
+             const std::function<Result<>(const std::function<Result<>(QIODevice&)>&)>& writeFile) {
     const auto cannotWrite = [&](const QString& why) {
         return Failed(FailureReason::of(FailureKind::CannotWritePicture, fileName, why));
     };
@@ -12,11 +18,26 @@ Result<> writePicture(const QImage& picture, const QString& fileName, int qualit
         return cannotWrite(QStringLiteral("no encoder for this format"));
     if (picture.isNull())
         return cannotWrite(QStringLiteral("the picture could not be made (out of memory)"));
-    return writeWholeFile(fileName, [&](QIODevice& file) -> Result<> {
+    return writeFile([&](QIODevice& file) -> Result<> {
         if (encodePicture(picture, format, file, quality))
             return {};
         return cannotWrite(QStringLiteral("the picture could not be encoded"));
     });
+}
+
+} // namespace
+
+Result<> writePicture(const QImage& picture, const QString& fileName, int quality) {
+    return writeEncoded(picture, fileName, quality,
+                        [&](const auto& fill) { return writeWholeFile(fileName, fill); });
+}
+
+Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
+                      int quality) {
+    const QByteArray name =
+        encodeLocalPath(fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
+    return writeEncoded(picture, fileName, quality,
+                        [&](const auto& fill) { return writeWholeFile(folder, name, fill); });
 }
 
 bool savePicture(const QImage& picture, const QString& fileName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenFolder.h"
 #include "Result.h"
 
 #include <QImage>
@@ -10,6 +11,10 @@
 // through a symbolic link. It is not forced to the disk: that would cost more than the drawing
 // (pdftoppm does not either). Fails with why it could not be written.
 Result<> writePicture(const QImage& picture, const QString& fileName, int quality = -1);
+
+// The same, into the open `folder` under the last component of `fileName`.
+Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
+                      int quality = -1);
 
 // writePicture with the encoder's default settings; true when the picture was written.
 bool savePicture(const QImage& picture, const QString& fileName);

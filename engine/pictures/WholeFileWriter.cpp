@@ -6,19 +6,36 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr char kTemporaryEnd[] = ".part";
+
+// ".NAME.XXXX.part", as createTemporary names them: XXXX is a number in base 36.
+bool isTemporaryName(const QByteArray& name) {
+    if (!name.startsWith('.') || !name.endsWith(kTemporaryEnd))
+        return false;
+    const QByteArray stem = name.chopped(sizeof kTemporaryEnd - 1);
+    const qsizetype dot = stem.lastIndexOf('.');
+    const QByteArray number = stem.mid(dot + 1);
+    return dot > 1 && !number.isEmpty() && number.size() <= 7 &&
+           std::all_of(number.begin(), number.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
 // A hidden name beside the file, unique in its folder; the descriptor is open for writing.
 int createTemporary(int folder, const QByteArray& name, QByteArray& temporaryName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryName = '.' + name + '.' +
-                        QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
-        const int fd = ::openat(folder, temporaryName.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                        QByteArray::number(QRandomGenerator::global()->generate(), 36) +
+                        kTemporaryEnd;
+        const int fd =
+            openBeneath(folder, temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -29,6 +46,36 @@ int createTemporary(int folder, const QByteArray& name, QByteArray& temporaryNam
 
 Result<> writeWholeFile(const QString& fileName,
                         const std::function<Result<>(QIODevice& file)>& write) {
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const QString folderName = slash > 0 ? fileName.left(slash) : QStringLiteral("/");
+    OpenFolder folder;
+    folder.path = folderName;
+    // Only the folder's own name is guarded here: a caller that knows where its tree begins
+    // opens the folder below it and passes it in.
+    const qsizetype parentSlash = folderName.lastIndexOf(QLatin1Char('/'));
+    const QString parentName = parentSlash > 0 ? folderName.left(parentSlash) : QStringLiteral("/");
+    const QByteArray leaf = encodeLocalPath(folderName.mid(parentSlash + 1));
+    const FileDescriptor parent(
+        ::open(encodeLocalPath(parentName).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bool folderIsLink = false;
+    if (parent.isOpen())
+        folder.descriptor.reset(openFolderWithoutFollowing(
+            parent.get(), leaf.isEmpty() ? "." : leaf.constData(), folderIsLink));
+    if (!folder.descriptor.isOpen()) {
+        const int error = errno;
+        folder.failure =
+            folderIsLink
+                ? FailureReason::of(FailureKind::LinkNotFollowed, folderName)
+                : FailureReason::ofSystemError(FailureKind::CannotWritePicture, fileName, error);
+    }
+    return writeWholeFile(folder, encodeLocalPath(fileName.mid(slash + 1)), write);
+}
+
+Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
+                        const std::function<Result<>(QIODevice& file)>& write) {
+    if (folder.failure.isFailure())
+        return Failed(folder.failure);
+    const QString fileName = folder.path + QLatin1Char('/') + decodeLocalPath(name);
     const auto notWritten = [&](const QString& why) {
         return FailureReason::of(FailureKind::CannotWritePicture, fileName, why);
     };
@@ -36,20 +83,9 @@ Result<> writeWholeFile(const QString& fileName,
     const auto failedWith = [&](int error) {
         return FailureReason::ofSystemError(FailureKind::CannotWritePicture, fileName, error);
     };
-    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const QString folderName = slash > 0 ? fileName.left(slash) : QStringLiteral("/");
-    const QByteArray name = encodeLocalPath(fileName.mid(slash + 1));
-
-    bool folderIsLink = false;
-    const FileDescriptor folder(openFolderWithoutFollowing(
-        AT_FDCWD, encodeLocalPath(folderName).constData(), folderIsLink));
-    if (!folder.isOpen()) {
-        if (folderIsLink)
-            return Failed(FailureReason::of(FailureKind::LinkNotFollowed, folderName));
-        return Failed(failedWith(errno));
-    }
+    const int at = folder.descriptor.get();
     struct stat existing {};
-    if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(at, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(existing.st_mode))
             return Failed(FailureReason::of(FailureKind::LinkNotFollowed, fileName));
         if (!S_ISREG(existing.st_mode))
@@ -58,11 +94,11 @@ Result<> writeWholeFile(const QString& fileName,
     }
 
     QByteArray temporaryName;
-    const int fd = createTemporary(folder.get(), name, temporaryName);
+    const int fd = createTemporary(at, name, temporaryName);
     if (fd < 0)
         return Failed(failedWith(errno));
     const auto discard = [&](const FailureReason& why) {
-        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        ::unlinkat(at, temporaryName.constData(), 0);
         return Failed(why);
     };
     // The descriptor is closed here, not by QFile, whose close() keeps no error: on network
@@ -90,7 +126,38 @@ Result<> writeWholeFile(const QString& fileName,
         return discard(failedWith(flushError));
     if (!closed)
         return discard(failedWith(closeError));
-    if (::renameat(folder.get(), temporaryName.constData(), folder.get(), name.constData()) != 0)
+    // The rename replaces whatever has the name by then, a link too, without following it.
+    if (::renameat(at, temporaryName.constData(), at, name.constData()) != 0)
         return discard(failedWith(errno));
+    return {};
+}
+
+Result<> removeLeftTemporaries(const OpenFolder& folder) {
+    if (folder.failure.isFailure())
+        return Failed(folder.failure);
+    const int listingFd = openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
+    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        const int error = errno;
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return Failed(
+            FailureReason::ofSystemError(FailureKind::CannotMakeFolder, folder.path, error));
+    }
+    QList<QByteArray> left;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray entryName(entry->d_name);
+        struct stat status {};
+        if (isTemporaryName(entryName) &&
+            ::fstatat(folder.descriptor.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            left << entryName;
+    }
+    ::closedir(listing);
+    for (const QByteArray& entryName : left)
+        if (::unlinkat(folder.descriptor.get(), entryName.constData(), 0) != 0 && errno != ENOENT)
+            return Failed(FailureReason::ofSystemError(
+                FailureKind::CannotWritePicture,
+                folder.path + QLatin1Char('/') + decodeLocalPath(entryName), errno));
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenFolder.h"
 #include "Result.h"
 
 #include <QString>
@@ -19,3 +20,12 @@ class QIODevice;
 // program from leaving half a file.
 Result<> writeWholeFile(const QString& fileName,
                         const std::function<Result<>(QIODevice& file)>& write);
+
+// The same, for the file `name` inside the open `folder`: nothing is looked up by path.
+Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
+                        const std::function<Result<>(QIODevice& file)>& write);
+
+// Removes what writes interrupted by a crash or a kill left in `folder`: hidden temporary files
+// of this writer's naming (".NAME.XXXX.part"), regular files only. Only safe while no other
+// writer works in the folder. Fails with why one could not be removed.
+Result<> removeLeftTemporaries(const OpenFolder& folder);

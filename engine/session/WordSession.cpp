@@ -4,12 +4,14 @@
 #include "EngineMessages.h"
 #include "PictureSize.h"
 #include "WordDispIds.h"
+#include "automation/CallDeadline.h"
 #include "automation/ComApartment.h"
 #include "automation/DispatchCall.h"
 #include "automation/ErrorInfo.h"
 #include "automation/ProgIdRegistry.h"
 
 #include <new>
+#include <optional>
 
 #include <vector>
 
@@ -113,6 +115,11 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     DispatchPtr pane;
     DispatchPtr pages;
     bool opening = true;
+    // The document's time starts once Word runs: starting LibreOffice is not the document's.
+    std::optional<ScopedCallDeadline> deadline;
+    if (m_documentTimeout.count() > 0)
+        deadline.emplace(CallDeadline{CallClock::now() + m_documentTimeout, m_documentTimeout});
+    const auto outOfTime = [&] { return deadline && CallClock::now() >= ThreadCallDeadline()->at; };
     try {
         m_documents = getObject(m_app, id::ApplicationDocuments, DISPATCH_PROPERTYGET);
         m_document =
@@ -135,6 +142,11 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
         for (std::int32_t page = 1; page <= count; ++page) {
             if (stopRequested()) {
                 outcome.fail(FailureReason::of(FailureKind::Stopped));
+                break;
+            }
+            if (outOfTime()) {
+                outcome.fail(FailureReason::of(FailureKind::TimedOut, {}, {},
+                                               static_cast<int>(m_documentTimeout.count())));
                 break;
             }
             if (m_pageFilter && !m_pageFilter(page))
@@ -165,6 +177,8 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     pane.Release();
     window.Release();
     pageSetup.Release();
+    // Closing gets its calls' own time, whatever the document used.
+    deadline.reset();
     CloseAndQuit();
     return outcome;
 }
@@ -192,5 +206,6 @@ PageJob CWordSession::fetchPage(std::int32_t pageNumber, const DispatchPtr& wind
     job.size = size;
     job.fileName = pictureFileName(outputPrefix, pageNumber, outputSuffix);
     job.quality = m_quality;
+    job.folder = m_outputFolder;
     return job;
 }

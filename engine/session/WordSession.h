@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The ProgID of Word's application object.
 inline const QString kWordProgId = QStringLiteral("Word.Application");
@@ -54,8 +56,16 @@ public:
     void setPageFilter(std::function<bool(std::int32_t page)> filter) {
         m_pageFilter = std::move(filter);
     }
+    // The time one document may take, from its Open to its last page (0: no limit beyond each
+    // call's own); a document that takes longer fails as timed out.
+    void setDocumentTimeout(std::chrono::seconds limit) { m_documentTimeout = limit; }
     // The JPEG quality of the pictures, -1 for the encoder's default.
     void setQuality(int quality) { m_quality = quality; }
+    // The folder, held open, that the pictures of the next documents go into: names are then
+    // looked up in it rather than through outputPrefix, which only names them in messages.
+    void setOutputFolder(std::shared_ptr<const OpenFolder> folder) {
+        m_outputFolder = std::move(folder);
+    }
 
     bool holdsNothing() const { return !m_app && !m_documents && !m_document && !m_selection; }
 
@@ -76,6 +86,8 @@ private:
     std::function<void(PageJob)> m_pageSink;
     std::function<bool(std::int32_t)> m_pageFilter;
     int m_quality = -1;
+    std::chrono::seconds m_documentTimeout{0};
+    std::shared_ptr<const OpenFolder> m_outputFolder;
     int m_comInitializations = 0;
     FailureReason m_startFailure;
 };

@@ -5,9 +5,11 @@
 #include "SystemCalls.h"
 #include "WordDispIds.h"
 #include "WordErrors.h"
+#include "automation/CallDeadline.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,7 +89,18 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
         return cannotOpen(openError, excepInfo);
 
     wire::Reply reply;
-    const std::chrono::milliseconds limit = m_server->limitFor(dispId, kind);
+    std::chrono::milliseconds limit = m_server->limitFor(dispId, kind);
+    // The document's own deadline, when it comes first, limits the call: a timeout then names
+    // the document's whole time.
+    std::chrono::seconds reported = std::chrono::duration_cast<std::chrono::seconds>(limit);
+    if (const auto deadline = automation::ThreadCallDeadline()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline->at - automation::CallClock::now());
+        if (left <= limit) {
+            limit = std::max(left, std::chrono::milliseconds(1));
+            reported = deadline->budget;
+        }
+    }
     HRESULT hr = m_server->call(request, reply, limit);
     if (request.attachedFile >= 0)
         close(request.attachedFile);
@@ -104,8 +117,7 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
             excepInfo->source = QStringLiteral("Tessaly Office");
             excepInfo->scode = hr;
             if (hr == RPC_E_TIMEOUT) {
-                excepInfo->detail = static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+                excepInfo->detail = static_cast<int>(reported.count());
                 excepInfo->description = QStringLiteral("The office server did not answer "
                                                         "within %1 s.")
                                              .arg(excepInfo->detail);

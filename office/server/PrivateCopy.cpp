@@ -1,5 +1,7 @@
 #include "PrivateCopy.h"
 
+#include "OfficeLimits.h"
+
 #include "WordErrors.h"
 #include "WordSignature.h"
 
@@ -17,8 +19,8 @@ namespace office::server {
 
 namespace {
 
-// Far above any real document; a bigger file is refused before it fills the disk twice.
-constexpr qint64 maxDocumentBytes = 1024ll * 1024 * 1024;
+// Far above any real document; a bigger file is refused before it fills the memory twice.
+constexpr qint64 maxDocumentBytes = kMostDocumentBytes;
 
 QString safeSuffix(const QString& fileName) {
     static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
@@ -124,6 +126,11 @@ PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& 
         ok = offset <= maxDocumentBytes && writeWhole(target, buffer.constData(), got);
     }
     close(target);
+    if (!readFailed && ok && head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) &&
+        !compoundFileHoldsWordDocument(copy.path)) {
+        QFile::remove(copy.path);
+        return refused(word_error::NotWordDocument, "the file is not a Word document");
+    }
     if (readFailed || !ok) {
         QFile::remove(copy.path);
         if (readFailed)

@@ -1,5 +1,7 @@
 #include "ProcessConfinement.h"
 
+#include "OfficeLimits.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -41,7 +43,10 @@ bool privateWorkFolder(const char* workDir) {
     // Nothing mounted here may reach the namespace the program lives in.
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return false;
-    return mount("tmpfs", workDir, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") == 0;
+    // Sized, so that a document's files cannot take more of the machine's memory than the
+    // number of servers was planned for.
+    const QByteArray options = "mode=0700,size=" + QByteArray::number(kPrivateFolderBytes);
+    return mount("tmpfs", workDir, "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
 }
 
 bool dieWithParent(pid_t expectedParent) {

@@ -1,20 +1,54 @@
 #include "WordSignature.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QtEndian>
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+
+#include <memory>
 
 namespace office::server {
 
 namespace {
 
-// Word 2003 XML is told from other XML by its root element's namespace, as LibreOffice's own
-// type detection does.
-bool isWord2003Xml(const QByteArray& head) {
-    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
-    static const QByteArray wordMl("http://schemas.microsoft.com/office/word/2003/wordml");
-    QByteArray text = head.startsWith(byteOrderMark) ? head.mid(byteOrderMark.size()) : head;
-    text = text.trimmed();
-    return text.startsWith('<') && text.contains(wordMl) && text.contains("wordDocument");
+// Word's XML is told from other XML by its root element, name and namespace, as LibreOffice's
+// own type detection does: Word 2003 XML (w:wordDocument), a bare Word 2007 document
+// (w:document) or a flat Word 2007 package (pkg:package) that holds Word's main document. A mention
+// of Word's namespace elsewhere, in a comment of an HTML page say, does not count.
+bool isWordXml(const QByteArray& head) {
+    QXmlStreamReader xml(head);
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
+    }
+    if (xml.tokenType() != QXmlStreamReader::StartElement)
+        return false;
+    const QStringView space = xml.namespaceUri();
+    const QStringView root = xml.name();
+    if (root == u"wordDocument")
+        return space == u"http://schemas.microsoft.com/office/word/2003/wordml";
+    if (root == u"document")
+        return space == u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    if (root != u"package" || space != u"http://schemas.microsoft.com/office/2006/xmlPackage")
+        return false;
+    // The package's contents, as far as the head reaches: one must be Word's main document.
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"part" &&
+            xml.attributes()
+                .value(QStringLiteral("http://schemas.microsoft.com/office/2006/xmlPackage"),
+                       QStringLiteral("contentType"))
+                .contains(u"wordprocessingml.document.main"))
+            return true;
+    }
+    return false;
 }
+
+struct GObjectRelease {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectRelease>;
 
 // Word 1 and 2 have no container around their file information block: besides its magic
 // number, its text range must lie inside the file. LibreOffice would open anything else with
@@ -41,7 +75,20 @@ bool looksLikeWordDocument(const QByteArray& head, qint64 fileSize) {
     static const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     static const QByteArray rtf("{\\rtf");
     return head.startsWith(zip) || head.startsWith(compound) || head.startsWith(rtf) ||
-           isWord1Or2(head, fileSize) || isWord2003Xml(head);
+           isWord1Or2(head, fileSize) || isWordXml(head);
+}
+
+bool compoundFileHoldsWordDocument(const QString& path) {
+    GObjectPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), nullptr));
+    if (!input)
+        return false;
+    GObjectPtr<GsfInfile> storage(gsf_infile_msole_new(input.get(), nullptr));
+    if (!storage)
+        return false;
+    const auto holds = [&storage](const char* name) {
+        return GObjectPtr<GsfInput>(gsf_infile_child_by_name(storage.get(), name)) != nullptr;
+    };
+    return holds("WordDocument") || (holds("EncryptionInfo") && holds("EncryptedPackage"));
 }
 
 } // namespace office::server

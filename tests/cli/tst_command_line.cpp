@@ -34,14 +34,15 @@ private slots:
         QCOMPARE(parsed.options.sources.arguments, (QStringList{"a.docx", "/abs/b.doc"}));
         QCOMPARE(parsed.options.sources.workingDir, work.path());
         QCOMPARE(parsed.options.quality, -1);
+        QCOMPARE(parsed.options.timeoutSeconds, 180);
         QVERIFY(!parsed.options.pages && !parsed.options.shard);
         QVERIFY(!parsed.options.skipExisting && !parsed.options.sources.recursive);
     }
 
     void bigBatchOptions() {
-        const ParsedCommandLine parsed =
-            parse({"-r", "--files-from", "-", "-0", "--skip-existing", "--report", "r.jsonl",
-                   "--shard", "2/5", "--pages", "1-3,7", "--quality", "90", "docs"});
+        const ParsedCommandLine parsed = parse(
+            {"-r", "--files-from", "-", "-0", "--skip-existing", "--report", "r.jsonl", "--shard",
+             "2/5", "--pages", "1-3,7", "--quality", "90", "--timeout", "600", "docs"});
         QCOMPARE(parsed.action, CommandLineAction::Convert);
         const ConvertOptions& options = parsed.options;
         QVERIFY(options.sources.recursive);
@@ -52,6 +53,7 @@ private slots:
         QCOMPARE(options.shard->index, 2);
         QCOMPARE(options.shard->count, 5);
         QCOMPARE(options.quality, 90);
+        QCOMPARE(options.timeoutSeconds, 600);
         QVERIFY(options.pages->contains(3) && options.pages->contains(7));
         QVERIFY(!options.pages->contains(4) && !options.pages->contains(8));
         // A list alone is enough.
@@ -115,6 +117,36 @@ private slots:
             << QStringList{"SLURM_ARRAY_TASK_ID=0", "SLURM_ARRAY_TASK_MIN=0",
                            "SLURM_ARRAY_TASK_COUNT=3"}
             << 1 << 3;
+        QTest::newRow("slurm, stepped array, last task")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=14", "SLURM_ARRAY_TASK_MIN=0",
+                           "SLURM_ARRAY_TASK_STEP=2", "SLURM_ARRAY_TASK_COUNT=8"}
+            << 8 << 8;
+        QTest::newRow("slurm, stepped array, second task")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=5", "SLURM_ARRAY_TASK_MIN=3",
+                           "SLURM_ARRAY_TASK_STEP=2", "SLURM_ARRAY_TASK_COUNT=4"}
+            << 2 << 4;
+        QTest::newRow("slurm, off the step")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=3", "SLURM_ARRAY_TASK_MIN=0",
+                           "SLURM_ARRAY_TASK_STEP=2", "SLURM_ARRAY_TASK_COUNT=8"}
+            << 0 << 0;
+        QTest::newRow("slurm, one task run again")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=3", "SLURM_ARRAY_TASK_MIN=3",
+                           "SLURM_ARRAY_TASK_COUNT=1", "TESSALY_SHARDS=8"}
+            << 3 << 8;
+        QTest::newRow("slurm, task beyond TESSALY_SHARDS")
+            << "auto" << QStringList{"SLURM_ARRAY_TASK_ID=9", "TESSALY_SHARDS=8"} << 0 << 0;
+        QTest::newRow("slurm, overflowing numbers")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=2147483647", "SLURM_ARRAY_TASK_MIN=-2147483648",
+                           "SLURM_ARRAY_TASK_COUNT=2147483647"}
+            << 0 << 0;
+        QTest::newRow("kubernetes, overflowing index")
+            << "auto" << QStringList{"JOB_COMPLETION_INDEX=2147483647", "TESSALY_SHARDS=8"} << 0
+            << 0;
         QTest::newRow("no scheduler") << "auto" << QStringList{} << 0 << 0;
     }
     void shardsFromTheScheduler() {
@@ -194,6 +226,9 @@ private slots:
         QTest::newRow("option without value") << QStringList{"a.docx", "-o"} << "-o";
         QTest::newRow("quality too high") << QStringList{"--quality", "101", "a.docx"} << "101";
         QTest::newRow("quality text") << QStringList{"--quality", "best", "a.docx"} << "best";
+        QTest::newRow("no time at all") << QStringList{"--timeout", "0", "a.docx"} << "timeout";
+        QTest::newRow("time beyond a day")
+            << QStringList{"--timeout", "99999999999", "a.docx"} << "timeout";
         QTest::newRow("pages") << QStringList{"--pages", "x", "a.docx"} << "--pages";
         QTest::newRow("bare dash") << QStringList{"a.docx", "-"} << "--files-from -";
         QTest::newRow("quiet and verbose") << QStringList{"-q", "-v", "a.docx"} << "--verbose";
@@ -218,7 +253,7 @@ private slots:
         for (const char* option :
              {"--format", "--size", "--output", "--jobs", "--recursive", "--files-from", "--null",
               "--skip-existing", "--report", "--shard", "--pages", "--quality", "--quiet",
-              "--verbose", "DOCUMENT", "Exit status:", "3      unfit machine"})
+              "--verbose", "--timeout", "DOCUMENT", "Exit status:", "3      unfit machine"})
             QVERIFY2(help.text.contains(option), option);
     }
 

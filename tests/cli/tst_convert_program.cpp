@@ -275,6 +275,23 @@ private slots:
         QVERIFY(QDir(out.path()).isEmpty());
     }
 
+    // `--report - | head -0`: the report's reader is gone. The program says so and stops the
+    // batch, instead of dying of SIGPIPE or converting on without an account.
+    void aReportThatCannotBeWrittenStopsTheBatch() {
+        QTemporaryDir out;
+        QProcess process;
+        // The reader ends at once, as `head` does once it has its lines.
+        process.start("bash", {"-c", "\"$@\" | true; exit ${PIPESTATUS[0]}", "bash",
+                               TESSALY_CONVERT_PATH, "-s", "small", "-j", "1", "-o", out.path(),
+                               "--report", "-", twoPages, landscape});
+        QVERIFY(process.waitForFinished(300000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(errors.contains("cannot write the report on standard output: Broken pipe"),
+                 qPrintable(errors));
+    }
+
     void usageErrorsConvertNothing_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("unknown option") << QStringList{"--fast"};

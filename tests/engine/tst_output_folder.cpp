@@ -4,6 +4,7 @@
 #include "FakeWord.h"
 #include "LocalPath.h"
 #include "TestFiles.h"
+#include "TestPdf.h"
 #include "automation/ComApartment.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <QTest>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +81,19 @@ private:
         return runBatch(request, outcomes, stop);
     }
 
+    QList<DocumentOutcome> convertBelow(const QStringList& documents,
+                                        const QStringList& subfolders) {
+        BatchRequest request;
+        request.documents = documents;
+        request.subfolders = subfolders;
+        request.outputDir = out;
+        request.imageFormat = "png";
+        request.imageSize = 3;
+        outcomes = Outcomes();
+        const std::atomic<bool> stop{false};
+        return runBatch(request, outcomes, stop);
+    }
+
 private slots:
     void init() {
         word = std::make_shared<FakeWordState>();
@@ -123,11 +140,96 @@ private slots:
     }
 
     void documentsOfOneBatchNeverShareAFolder() {
-        QCOMPARE(planDocumentFolders({"/a/report.doc", "/b/report.docx", "/c/report (2).doc",
-                                      "/d/Report.doc", "/e/report.DOC"}),
+        const auto results = convert({"/a/report.doc", "/b/report.docx", "/c/report (2).doc",
+                                      "/d/Report.doc", "/e/report.DOC"});
+        QStringList folders;
+        for (const DocumentOutcome& outcome : results)
+            folders << QDir(out).relativeFilePath(outcome.folder);
+        QCOMPARE(folders,
                  (QStringList{"report", "report (2)", "report (2) (2)", "Report", "report (3)"}));
-        QCOMPARE(planDocumentFolders({"/a/x.doc", "/a/x.doc", "/b/x.doc"}, {"a", "a", "b"}),
-                 (QStringList{"a/x", "a/x (2)", "b/x"}));
+    }
+
+    // A folder belongs to the document that claimed it first: a later run whose list gained a
+    // namesake that sorts first neither moves nor overwrites the pictures already there.
+    void aNamesakeAddedLaterGetsAFolderOfItsOwn() {
+        word->script.pageCountFor = {{"/b/report.doc", 3}, {"/a/report.doc", 1}};
+        QVERIFY(convert({"/b/report.doc"})[0].converted);
+        QMap<QString, QByteArray> before;
+        for (const QString& file : filesUnder(out))
+            before.insert(file, readAll(out + "/" + file));
+        QCOMPARE(before.size(), 3);
+
+        const auto results = convert({"/a/report.doc", "/b/report.doc"});
+        QVERIFY(results[0].converted && results[1].converted);
+        QCOMPARE(results[0].folder, out + "/report (2)");
+        QCOMPARE(results[1].folder, out + "/report");
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(readAll(out + "/" + it.key()), it.value());
+        QCOMPARE(filesUnder(out),
+                 (QStringList{"report (2)/1.png", "report/1.png", "report/2.png", "report/3.png"}));
+
+        // Alone again, each document finds its own folder; removing one moves no other.
+        QCOMPARE(convert({"/a/report.doc"})[0].folder, out + "/report (2)");
+        QCOMPARE(filesUnder(out).size(), 4);
+    }
+
+    // Folders of earlier versions have no claim: their completion records say whose they are.
+    void aFolderWhoseRecordNamesAnotherDocumentIsNotTaken() {
+        QVERIFY(QDir(out).mkdir("report"));
+        QVERIFY(writeText(out + "/report/1.png", "theirs"));
+        QVERIFY(
+            writeText(out + "/report/.tessaly-complete.jpg.json",
+                      "{\"sourceBytes64\":\"" + QByteArray("/x/report.doc").toBase64() + "\"}"));
+        QCOMPARE(convert({"/y/report.doc"})[0].folder, out + "/report (2)");
+        QCOMPARE(readAll(out + "/report/1.png"), QByteArray("theirs"));
+        // Its own document takes it, and claims it.
+        QCOMPARE(convert({"/x/report.doc"})[0].folder, out + "/report");
+        QVERIFY(readAll(out + "/report/.tessaly-source").contains("/x/report.doc"));
+    }
+
+    void skippingReadsOnlyTheDocumentsOwnRecord() {
+        const auto skipping = [&](const QString& document) {
+            BatchRequest request;
+            request.documents = {document};
+            request.outputDir = out;
+            request.imageFormat = "png";
+            request.imageSize = 3;
+            request.skipCompleted = true;
+            const std::atomic<bool> stop{false};
+            return runBatch(request, outcomes, stop)[0];
+        };
+        QVERIFY(!skipping("/a/report.doc").skipped);
+        const DocumentOutcome again = skipping("/a/report.doc");
+        QVERIFY(again.skipped && again.converted);
+        const DocumentOutcome namesake = skipping("/b/report.doc");
+        QVERIFY(!namesake.skipped && namesake.converted);
+        QCOMPARE(namesake.folder, out + "/report (2)");
+    }
+
+    void anotherRunIsWaitedFor() {
+        QVERIFY(QDir(out).mkdir("hello"));
+        const int held = ::open(QFile::encodeName(out + "/hello").constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        QList<DocumentOutcome> results;
+        std::thread batch([&] { results = convert({"/docs/hello.docx"}); });
+        // Whenever the batch has come so far, it has written nothing into the held folder.
+        QTest::qWait(300);
+        QCOMPARE(filesUnder(out), QStringList{});
+        ::close(held);
+        batch.join();
+        QVERIFY(results[0].converted);
+        QCOMPARE(filesUnder(out), QStringList{"hello/1.png"});
+    }
+
+    void whatAKilledWriteLeftIsRemoved() {
+        QVERIFY(QDir(out).mkdir("hello"));
+        QVERIFY(writeText(out + "/hello/.1.png.k3x9q.part", "half a picture"));
+        QVERIFY(writeText(out + "/hello/.keep.part", "not ours"));
+        QVERIFY(writeText(out + "/hello/notes.txt", "mine"));
+        QVERIFY(convert({"/docs/hello.docx"})[0].converted);
+        QCOMPARE(filesUnder(out),
+                 (QStringList{"hello/.keep.part", "hello/1.png", "hello/notes.txt"}));
     }
 
     void twoDocumentsWithOneNameKeepTheirOwnPages() {
@@ -175,31 +277,101 @@ private slots:
         QVERIFY(!QDir(out).exists("broken"));
     }
 
+    // A link at any component below the output folder, there before the batch: the document
+    // fails and the link's target is untouched.
     void linksAreNotFollowed_data() {
         QTest::addColumn<QString>("linkAt");
-        QTest::newRow("the picture's name") << "hello/1.png";
-        QTest::newRow("the document's folder") << "hello";
+        QTest::newRow("a mirrored folder") << "sub";
+        QTest::newRow("a deeper mirrored folder") << "sub/deep";
+        QTest::newRow("the document's folder") << "sub/deep/hello";
+        QTest::newRow("the picture's name") << "sub/deep/hello/1.png";
+        QTest::newRow("the folder's claim") << "sub/deep/hello/.tessaly-source";
     }
     void linksAreNotFollowed() {
         QFETCH(QString, linkAt);
+        const QString path = "sub/deep/hello/1.png";
+        QDir(out).mkpath(QFileInfo(out + "/" + linkAt).path());
+        // The target holds what the rest of the path would reach, so that following the link
+        // would overwrite it.
         const QString victim = root->filePath("victim");
-        QVERIFY(QDir().mkdir(victim));
-        QVERIFY(writeText(victim + "/1.png", "precious"));
-        if (linkAt.contains('/')) {
-            QVERIFY(QDir(out).mkdir("hello"));
-            QVERIFY(QFile::link(victim + "/1.png", out + "/" + linkAt));
+        const QString below = path.mid(linkAt.size() + 1);
+        if (below.isEmpty() || linkAt.endsWith(".tessaly-source")) {
+            QVERIFY(writeText(victim, "precious"));
         } else {
-            QVERIFY(QFile::link(victim, out + "/" + linkAt));
+            QVERIFY(QDir().mkpath(QFileInfo(victim + "/" + below).path()));
+            QVERIFY(writeText(victim + "/" + below, "precious"));
         }
+        QVERIFY(QFile::link(victim, out + "/" + linkAt));
         word->script.pageCount = 2;
-        const auto results = convert({"/docs/hello.docx"});
+        const auto results = convertBelow({"/docs/hello.docx"}, {"sub/deep"});
         QVERIFY(!results[0].converted);
         QCOMPARE(results[0].reason.kind, FailureKind::LinkNotFollowed);
         QCOMPARE(results[0].reason.subject, out + "/" + linkAt);
         QVERIFY(results[0].reason.english().contains("symbolic link"));
-        QCOMPARE(readAll(victim + "/1.png"), QByteArray("precious"));
-        QCOMPARE(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList{"1.png"});
         QVERIFY(QFileInfo(out + "/" + linkAt).isSymLink());
+        if (QFileInfo(victim).isDir()) {
+            QCOMPARE(filesUnder(victim), QStringList{below});
+            QCOMPARE(readAll(victim + "/" + below), QByteArray("precious"));
+        } else {
+            QCOMPARE(readAll(victim), QByteArray("precious"));
+        }
+        QCOMPARE(
+            QDir(root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"out", "victim"}));
+    }
+
+    // The same, with the link swapped in while the batch runs (after the first document has
+    // begun writing): the batch's pictures land only in folders it opened, never in the target.
+    void linksSwappedInMeanwhileAreNotFollowed_data() {
+        QTest::addColumn<QString>("swapped");
+        QTest::addColumn<bool>("secondConverts");
+        QTest::addColumn<QStringList>("moved"); // what the swapped-out folder holds after
+        QTest::newRow("a mirrored folder")
+            << "sub" << false << QStringList{"deep/first/1.png", "deep/first/2.png"};
+        QTest::newRow("a deeper mirrored folder")
+            << "sub/deep" << false << QStringList{"first/1.png", "first/2.png"};
+        QTest::newRow("the document's own folder")
+            << "sub/deep/first" << true << QStringList{"1.png", "2.png"};
+    }
+    void linksSwappedInMeanwhileAreNotFollowed() {
+        QFETCH(QString, swapped);
+        QFETCH(bool, secondConverts);
+        QFETCH(QStringList, moved);
+        const QString victim = root->filePath("victim");
+        QVERIFY(QDir().mkpath(victim + "/deep/first"));
+        QVERIFY(QDir().mkpath(victim + "/deep/second"));
+        QVERIFY(QDir().mkpath(victim + "/first"));
+        QVERIFY(QDir().mkpath(victim + "/second"));
+        for (const char* file : {"deep/first/1.png", "deep/first/3.png", "deep/second/1.png",
+                                 "first/1.png", "first/3.png", "second/1.png", "1.png"})
+            QVERIFY(writeText(victim + "/" + file, "precious"));
+        const QStringList victimFiles = filesUnder(victim);
+
+        bool done = false;
+        bool swappedIn = false;
+        word->script.pageCount = 2;
+        word->script.pageBits = [&](int page) {
+            if (!swappedIn && word->openedPath == "/docs/first.docx" && page == 2) {
+                swappedIn = true;
+                done =
+                    QDir(out).rename(swapped, "moved") && QFile::link(victim, out + "/" + swapped);
+            }
+            static const QByteArray blank = makeTestPdf(QSizeF(210, 297), QRectF());
+            return automation::Variant::fromBytes(blank);
+        };
+        const auto results =
+            convertBelow({"/docs/first.docx", "/docs/second.docx"}, {"sub/deep", "sub/deep"});
+        QVERIFY(done);
+        // The first document's folder was open before the swap: its pictures stay with it.
+        QVERIFY2(results[0].converted, qPrintable(results[0].reason.english()));
+        QCOMPARE(results[1].converted, secondConverts);
+        if (!secondConverts)
+            QCOMPARE(results[1].reason.kind, FailureKind::LinkNotFollowed);
+        QCOMPARE(filesUnder(victim), victimFiles);
+        for (const QString& file : victimFiles)
+            QCOMPARE(readAll(victim + "/" + file), QByteArray("precious"));
+        QVERIFY(QFileInfo(out + "/" + swapped).isSymLink());
+        QCOMPARE(filesUnder(out + "/moved"), moved);
     }
 
     void theOutputFolderItselfMayBeALink() {
@@ -260,6 +432,14 @@ private slots:
         QTest::newRow("new line and tab") << QByteArray("/a\n\tb") << "/a\\n\\tb";
         QTest::newRow("delete and C1") << QByteArray("/a\x7f\xc2\x9b") << "/a\\x7f\\x9b";
         QTest::newRow("emoji") << QByteArray("/\xf0\x9f\x93\x84.doc") << "/\xf0\x9f\x93\x84.doc";
+        QTest::newRow("right-to-left override")
+            << QByteArray("/a/report\xe2\x80\xaegpj.doc") << "/a/report\\u202egpj.doc";
+        QTest::newRow("line separator") << QByteArray("/a\xe2\x80\xa8"
+                                                      "b")
+                                        << "/a\\u2028b";
+        QTest::newRow("tag character beyond the first plane") << QByteArray("/a\xf3\xa0\x80\x81"
+                                                                            "b")
+                                                              << "/a\\U000e0001b";
     }
     void pathsRoundTripAndPrintSafely() {
         QFETCH(QByteArray, bytes);

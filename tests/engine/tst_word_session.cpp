@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace automation;
 
@@ -168,6 +169,27 @@ private slots:
         QCOMPARE(outcome.reason.detail, QStringLiteral("scripted failure"));
         QCOMPARE(filesUnder(out.path()), pictures);
         QVERIFY(notifier.messages.isEmpty());
+        QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
+        QCOMPARE(word->liveObjects, 0);
+    }
+
+    // The document's time is one budget for all its calls: pages that each come quickly still
+    // end it once together they take longer, and Word is still closed and quit.
+    void aDocumentThatTakesTooLongTimesOut() {
+        const QByteArray pdf = makeTestPdf(QSizeF(210, 297), QRectF());
+        word->script.pageCount = 5;
+        word->script.pageBits = [&](int) {
+            QThread::msleep(700);
+            return Variant::fromBytes(pdf);
+        };
+        CWordSession session(notifier);
+        session.setDocumentTimeout(std::chrono::seconds(1));
+        const DocumentOutcome outcome =
+            session.ConvertDocument("/docs/long.docx", prefix(), ".png", 3);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, FailureKind::TimedOut);
+        QCOMPARE(outcome.reason.number, 1);
+        QVERIFY(filesUnder(out.path()).size() < 5);
         QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
         QCOMPARE(word->liveObjects, 0);
     }

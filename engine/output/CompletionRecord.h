@@ -1,17 +1,19 @@
 #pragma once
 
+#include "OpenFolder.h"
 #include "Result.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
-// What a finished conversion leaves in its document's folder, so that --skip-existing can tell
-// a complete set of pictures from a partial one: a hidden file per picture format, written
+// What a finished conversion leaves in its document's folder, so that a later run can tell a
+// complete set of pictures from a partial one: a hidden file per picture format, written
 // atomically after the last picture, and removed before the first picture of a new conversion
 // in that format is written. A run killed at any moment therefore never leaves a record that
-// speaks for pictures it did not finish.
+// speaks for pictures it did not finish. The record names its document.
 struct CompletionRecord {
     QString source;            // the document
     qint64 sourceBytes = 0;    // its size and time of change when it was converted: a changed
@@ -26,7 +28,7 @@ struct CompletionRecord {
     QString tessalyVersion;
     QString libreOfficeVersion;
 
-    // The record for converting `source` now with these settings and this program.
+    // The record for converting `source` now with these settings.
     static CompletionRecord describe(const QString& source, const QString& format,
                                      std::int32_t size, int quality, const QString& pages);
 
@@ -34,10 +36,14 @@ struct CompletionRecord {
     bool sameConversion(const CompletionRecord& other) const;
 };
 
-// The record in `folder` for `format`, if there is a readable one. Only a regular file counts,
-// and it is opened without blocking: a named pipe under a record's name never holds the batch.
-std::optional<CompletionRecord> readCompletionRecord(const QString& folder, const QString& format);
+// The record in `folder` for `format`, if there is a readable one.
+bool readCompletionRecord(const OpenFolder& folder, const QString& format,
+                          CompletionRecord& record);
 // Fails, with the system's reason, when the record could not be written whole.
-Result<> writeCompletionRecord(const QString& folder, const CompletionRecord& record);
+Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord& record);
 // Fails when a record is there and cannot be removed.
-Result<> removeCompletionRecord(const QString& folder, const QString& format);
+Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format);
+
+// The documents that the records in `folder` name, whatever their format, as the bytes of their
+// paths.
+QList<QByteArray> recordedSources(const OpenFolder& folder);

@@ -1,22 +1,32 @@
 #include "CompletionRecord.h"
 
 #include "LocalPath.h"
-#include "ProgramVersions.h"
 #include "SystemCalls.h"
 #include "WholeFileWriter.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QString recordPath(const QString& folder, const QString& format) {
-    return folder + QStringLiteral("/.tessaly-complete.") + format + ".json";
+constexpr char kRecordStart[] = ".tessaly-complete.";
+constexpr char kRecordEnd[] = ".json";
+
+QByteArray recordName(const QString& format) {
+    return kRecordStart + format.toUtf8() + kRecordEnd;
+}
+
+QJsonObject readRecordJson(const OpenFolder& folder, const QByteArray& name) {
+    const Result<std::optional<QByteArray>> bytes = readFileIn(folder, name);
+    if (!bytes || !*bytes)
+        return {};
+    return QJsonDocument::fromJson(**bytes).object();
 }
 
 } // namespace
@@ -35,8 +45,6 @@ CompletionRecord CompletionRecord::describe(const QString& source, const QString
     record.size = size;
     record.quality = quality;
     record.pages = pages;
-    record.tessalyVersion = ProgramVersions::current().tessaly;
-    record.libreOfficeVersion = ProgramVersions::current().libreOffice;
     return record;
 }
 
@@ -46,19 +54,11 @@ bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
            quality == other.quality && pages == other.pages;
 }
 
-std::optional<CompletionRecord> readCompletionRecord(const QString& folder, const QString& format) {
-    const FileDescriptor fd(::open(encodeLocalPath(recordPath(folder, format)).constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
-    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    QFile file;
-    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return std::nullopt;
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+bool readCompletionRecord(const OpenFolder& folder, const QString& format,
+                          CompletionRecord& record) {
+    const QJsonObject json = readRecordJson(folder, recordName(format));
     if (json.isEmpty())
-        return std::nullopt;
-    CompletionRecord record;
+        return false;
     record.source =
         decodeLocalPath(QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1()));
     record.sourceBytes = json.value("sourceSize").toInteger();
@@ -70,10 +70,10 @@ std::optional<CompletionRecord> readCompletionRecord(const QString& folder, cons
     record.pageCount = json.value("pageCount").toInt();
     record.tessalyVersion = json.value("tessaly").toString();
     record.libreOfficeVersion = json.value("libreoffice").toString();
-    return record;
+    return true;
 }
 
-Result<> writeCompletionRecord(const QString& folder, const CompletionRecord& record) {
+Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord& record) {
     QJsonObject json;
     json.insert("source", printablePath(record.source));
     // The exact bytes of the name, which a name that is not UTF-8 would lose in JSON text.
@@ -89,11 +89,12 @@ Result<> writeCompletionRecord(const QString& folder, const CompletionRecord& re
     json.insert("libreoffice", record.libreOfficeVersion);
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
 
-    const QString path = recordPath(folder, record.format);
-    const Result<> written = writeWholeFile(path, [&](QIODevice& file) -> Result<> {
+    const QByteArray name = recordName(record.format);
+    const Result<> written = writeWholeFile(folder, name, [&](QIODevice& file) -> Result<> {
         if (file.write(bytes) == bytes.size())
             return {};
-        return Failed(FailureReason::of(FailureKind::CannotWriteFile, path,
+        return Failed(FailureReason::of(FailureKind::CannotWriteFile,
+                                        folder.path + QLatin1Char('/') + QString::fromUtf8(name),
                                         QStringLiteral("the record was cut short")));
     });
     if (written)
@@ -105,11 +106,39 @@ Result<> writeCompletionRecord(const QString& folder, const CompletionRecord& re
     return Failed(reason);
 }
 
-Result<> removeCompletionRecord(const QString& folder, const QString& format) {
-    const QString path = recordPath(folder, format);
-    if (::unlink(encodeLocalPath(path).constData()) != 0 && errno != ENOENT && errno != ENOTDIR)
-        return Failed(FailureReason::of(FailureKind::CannotWriteFile, path,
-                                        QStringLiteral("the old record cannot be removed: ") +
-                                            systemErrorText(errno)));
+Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format) {
+    if (folder.failure.isFailure())
+        return Failed(folder.failure);
+    const QByteArray name = recordName(format);
+    if (::unlinkat(folder.descriptor.get(), name.constData(), 0) != 0 && errno != ENOENT)
+        return Failed(FailureReason::ofSystemError(
+            FailureKind::CannotWriteFile, folder.path + QLatin1Char('/') + QString::fromUtf8(name),
+            errno));
     return {};
+}
+
+QList<QByteArray> recordedSources(const OpenFolder& folder) {
+    QList<QByteArray> sources;
+    if (folder.failure.isFailure())
+        return sources;
+    const int listingFd = openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
+    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return sources;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(kRecordStart) && name.endsWith(kRecordEnd))
+            names << name;
+    }
+    ::closedir(listing);
+    for (const QByteArray& name : names) {
+        const QJsonObject json = readRecordJson(folder, name);
+        if (json.contains("sourceBytes64"))
+            sources << QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1());
+    }
+    return sources;
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "OpenFolder.h"
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Which document a folder of the output folder belongs to. A document claims its folder before
+// its first picture with a hidden file naming it, so that the folder stays its own whatever
+// documents later runs bring or leave out, even when its conversion was cut short. A folder
+// without that file belongs to the document its completion records name (folders of earlier
+// versions); one that names no other document is free.
+enum class FolderOwner { Free, ThisDocument, AnotherDocument };
+
+// The hidden file that names the folder's document.
+inline constexpr char kFolderClaimName[] = ".tessaly-source";
+
+Result<FolderOwner> ownerOf(const OpenFolder& folder, const QString& document);
+
+// Names `document` as the folder's owner, atomically.
+Result<> claimFolder(const OpenFolder& folder, const QString& document);

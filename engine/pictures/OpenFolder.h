@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FailureReason.h"
+#include "Result.h"
+#include "SystemCalls.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A folder held open while files are written into it: every name inside it is resolved against
+// the descriptor, never again through the path, so that a folder on the way swapped for a link
+// meanwhile changes nothing. When the folder could not be opened, `failure` says why, and every
+// write into it fails with that reason without touching the disk.
+struct OpenFolder {
+    FileDescriptor descriptor;
+    QString path; // for messages: where the folder was when it was opened
+    FailureReason failure;
+};
+
+// The whole of the small file `name` in `folder` (at most `limit` bytes are read), opened
+// without following a link; no value when there is no such file. A link there fails with
+// LinkNotFollowed.
+Result<std::optional<QByteArray>> readFileIn(const OpenFolder& folder, const QByteArray& name,
+                                             qint64 limit = 1 << 20);
