@@ -130,9 +130,10 @@ QString FailureReason::chinese() const {
     case FailureKind::CannotReadList:
         return withDetail(QStringLiteral("无法读取文档列表 %1").arg(subject), why, colon);
     case FailureKind::NeedsRecursive:
-        return QStringLiteral("%1 是文件夹：加上 --recursive 才会转换其中的文档").arg(subject);
+        return QStringLiteral("%1 是文件夹：需要递归转换其中的文档").arg(subject);
     case FailureKind::CannotReadFolder:
         return withDetail(QStringLiteral("无法读取文件夹"), why, colon);
+    case FailureKind::CannotReadFile:
         return withDetail(QStringLiteral("无法读取 %1").arg(subject), why, colon);
     case FailureKind::CannotWriteReport:
         return withDetail(QStringLiteral("无法写入报告 %1").arg(subject), why, colon);

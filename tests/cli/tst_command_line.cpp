@@ -277,10 +277,13 @@ private slots:
         QTest::addColumn<QList<DocumentOutcome>>("outcomes");
         QTest::addColumn<QList<bool>>("skipped");
         QTest::addColumn<int>("status");
-        const DocumentOutcome converted{true, 2, 2, {}};
-        const DocumentOutcome damaged{false, 0, 0, FailureReason::of(FailureKind::Damaged)};
-        const DocumentOutcome noServer{false, 0, 0,
-                                       FailureReason::of(FailureKind::CannotStartServer)};
+        DocumentOutcome converted;
+        converted.converted = true;
+        converted.pages = converted.pictures = 2;
+        DocumentOutcome damaged;
+        damaged.fail(FailureReason::of(FailureKind::Damaged));
+        DocumentOutcome noServer;
+        noServer.fail(FailureReason::of(FailureKind::CannotStartServer));
         using Outcomes = QList<DocumentOutcome>;
         using Skipped = QList<bool>;
         QTest::newRow("all converted") << Outcomes{converted, converted} << Skipped{} << 0;

@@ -224,7 +224,8 @@ private slots:
         QDirIterator pictures(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (pictures.hasNext()) {
             const QString file = pictures.next();
-            if (file.endsWith(QLatin1String(".json"))) // the record of a finished document
+            // The folder's claim and the record of a finished document.
+            if (QFileInfo(file).fileName().startsWith(QLatin1String(".tessaly")))
                 continue;
             QCOMPARE(QImage(file).size(), QSize(2100, 2970));
         }

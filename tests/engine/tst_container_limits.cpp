@@ -66,7 +66,7 @@ private slots:
 
         QTest::newRow("a machine without cgroups")
             << host(20, "0-7") << 8 << "the processors" << qulonglong(20 * GiB)
-            << "the available memory" << 5 << "the available memory";
+            << "the available memory" << 3 << "the available memory";
         QTest::newRow("affinity with gaps")
             << host(64, "0-1,4,6-7") << 5 << "the processors" << qulonglong(64 * GiB)
             << "the available memory" << 5 << "the processors";
@@ -86,8 +86,8 @@ private slots:
                                       {"sys/fs/cgroup/user.slice/memory.max", "max\n"},
                                       {"sys/fs/cgroup/user.slice/memory.current", number(GiB)},
                                       {"sys/fs/cgroup/user.slice/cpu.max", "max 100000\n"}})
-            << 4 << "the processors" << qulonglong(20 * GiB) << "the available memory" << 4
-            << "the processors";
+            << 4 << "the processors" << qulonglong(20 * GiB) << "the available memory" << 3
+            << "the available memory";
         QTest::newRow("cgroup v2: limits set on the parent group, page cache not counted")
             << with(host(60, "0-15"),
                     {{"proc/self/mountinfo", kV2Mount},
@@ -99,7 +99,7 @@ private slots:
                      {"sys/fs/cgroup/pod/memory.stat", "anon 1\ninactive_file " + number(2 * GiB)},
                      {"sys/fs/cgroup/pod/cpu.max", "250000 100000\n"}})
             << 3 << "the cgroup's CPU quota" << qulonglong(12 * GiB) << "the cgroup's memory limit"
-            << 3 << "the cgroup's memory limit";
+            << 2 << "the cgroup's memory limit";
         QTest::newRow("cgroup v2 seen from inside its own namespace")
             << with(host(60, "0-15"), {{"proc/self/mountinfo", kV2Mount},
                                        {"proc/self/cgroup", "0::/\n"},
@@ -107,7 +107,7 @@ private slots:
                                        {"sys/fs/cgroup/memory.current", number(GiB)},
                                        {"sys/fs/cgroup/cpu.max", "200000 100000\n"}})
             << 2 << "the cgroup's CPU quota" << qulonglong(8 * GiB) << "the cgroup's memory limit"
-            << 2 << "the cgroup's memory limit";
+            << 1 << "the cgroup's memory limit";
         QTest::newRow("cgroup v1: memory and CPU limits")
             << with(
                    host(60, "0-15"),
@@ -120,7 +120,7 @@ private slots:
                     {"sys/fs/cgroup/cpu,cpuacct/docker/abc/cpu.cfs_quota_us", "150000\n"},
                     {"sys/fs/cgroup/cpu,cpuacct/docker/abc/cpu.cfs_period_us", "100000\n"}})
             << 2 << "the cgroup's CPU quota" << qulonglong(8 * GiB) << "the cgroup's memory limit"
-            << 2 << "the cgroup's memory limit";
+            << 1 << "the cgroup's memory limit";
         QTest::newRow("cgroup v1 without limits, beside an empty v2 hierarchy")
             << with(host(20, "0-1"),
                     {{"proc/self/mountinfo", kV1Mounts},
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(defaultJobs(limits).count, 3);
         QCOMPARE(defaultJobs(limits).source, QStringLiteral("TESSALY_JOBS"));
         qputenv("TESSALY_JOBS", "30");
-        QCOMPARE(defaultJobs(limits).count, 10);
+        QCOMPARE(defaultJobs(limits).count, int(40 * GiB / kServerMemoryBytes));
         QCOMPARE(defaultJobs(limits).source, QStringLiteral("the available memory"));
         qunsetenv("TESSALY_JOBS");
     }

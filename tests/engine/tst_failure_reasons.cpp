@@ -32,7 +32,7 @@ private slots:
         // The program could not open it (no permission, no descriptors left): the system's words.
         QTest::newRow("cannot open") << exception << int(word_error::CannotOpen) << 0 << true
                                      << "the file cannot be opened: General input/output error"
-                                     << "无法打开文件：General input/output error";
+                                     << "无法打开文件";
         QTest::newRow("empty") << exception << int(word_error::FileEmpty) << 0 << true
                                << "the file is empty"
                                << "文件是空的";

@@ -200,10 +200,15 @@ void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument() {
         static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
         QVERIFY(waitForBatchEnd(dialog, kOfficeTimeoutMs));
         const QStringList got = states(dialog);
+        QStringList why;
+        for (int row = 0; row < got.size(); ++row)
+            if (got[row] != expected[row])
+                why << toolTipOfCell(*fileList(dialog), row, 1);
         if (got != expected || !script.shown().isEmpty())
-            faults << QStringLiteral("batch %1: %2 %3")
+            faults << QStringLiteral("batch %1: %2 %3 %4")
                           .arg(batch)
-                          .arg(got.join(QLatin1Char(' ')), script.shownTexts().join(", "));
+                          .arg(got.join(QLatin1Char(' ')), script.shownTexts().join(", "),
+                               why.join(", "));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     dialog.done(QDialog::Rejected);
