@@ -2,6 +2,7 @@
 
 #include "BatchRunner.h"
 #include "ConsoleReporter.h"
+#include "EngineMessages.h"
 #include "ExitStatus.h"
 #include "JsonReport.h"
 #include "LocalPath.h"
@@ -31,7 +32,7 @@ public:
           m_stop(stop), m_clocks(documents.size()) {}
 
     void showMessage(const QString& text, const FailureReason& cause) override {
-        m_console.showMessage(text, cause);
+        m_console.showMessage(engine_messages::inEnglish(text), cause);
     }
     void documentStarted(int index) override {
         {

@@ -12,4 +12,13 @@ inline QString cannotSavePicture() {
     return QStringLiteral("缓存图像文件失败！");
 }
 
+// The same texts for the command line, which speaks English.
+inline QString inEnglish(const QString& text) {
+    if (text == cannotStartWord())
+        return QStringLiteral("the office server cannot be started");
+    if (text == cannotSavePicture())
+        return QStringLiteral("a picture could not be saved");
+    return text;
+}
+
 } // namespace engine_messages
