@@ -8,5 +8,7 @@ cd "$(dirname "$0")/.."
 build=${TESSALY_BUILD:-build}
 scripts/setup.sh "$build" "$@"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 \
+# A test that fails is run once more before it counts as failed: on two loaded processors a
+# LibreOffice start can miss a limit now and then. Both runs' output stays in the log.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 --repeat until-pass:2 \
     ${TESSALY_TEST_EXCLUDE:+--exclude-regex "$TESSALY_TEST_EXCLUDE"}

@@ -244,7 +244,7 @@ private slots:
                             QStringLiteral("%1/%2").arg(shard).arg(shards), "--skip-existing",
                             "--report", "-", "--files-from", "-"},
                            QFile::encodeName(corpus.join('\n')));
-            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
             for (const QJsonObject& line : reportLines(run.standardOutput))
                 if (line["status"].toString() == QLatin1String("converted"))
                     ++converted[line["source"].toString()];
