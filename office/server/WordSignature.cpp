@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
-#include <QtEndian>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -60,8 +59,12 @@ bool isWord1Or2(const QByteArray& head, qint64 fileSize) {
         return false;
     if (head.size() < 0x20)
         return false;
+    // Byte by byte: the size was checked above, and this keeps every read inside the array.
     const auto at = [&head](int offset) {
-        return qFromLittleEndian<quint32>(head.constData() + offset);
+        quint32 value = 0;
+        for (int byte = 3; byte >= 0; --byte)
+            value = (value << 8) | static_cast<uchar>(head.at(offset + byte));
+        return value;
     };
     const quint32 textStart = at(0x18);
     const quint32 textEnd = at(0x1C);
