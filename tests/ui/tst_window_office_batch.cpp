@@ -157,7 +157,7 @@ void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument_data() {
     // which then wait for the next batch after those threads have ended.
     QTest::newRow("a damaged document")
         << fixtures::portraitPages(30).left(3000) << false << 180 << 50;
-    QTest::newRow("a server that timed out") << fixtures::manyFullPages(1500) << false << 8 << 50;
+    QTest::newRow("a server that timed out") << fixtures::manyFullPages(6000) << false << 8 << 50;
     QTest::newRow("servers that rotated") << fixtures::portraitPages(1) << true << 180 << 3;
 }
 
