@@ -11,5 +11,4 @@
 // `stop`), 2 when the documents could not be listed, 3 when the office server cannot start here.
 // `stoppedFd` (-1 for none) becomes readable when `stop` is set: reading a list from a pipe
 // waits on it too.
-int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop,
-                        int stoppedFd = -1);
+int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, int stoppedFd = -1);
