@@ -60,6 +60,8 @@ void SignalStop::waitForSignals() {
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
+            std::fprintf(stderr, "tessaly-convert: signals are no longer watched: %s\n",
+                         std::strerror(errno));
             return;
         }
         if (watched[1].revents != 0)
