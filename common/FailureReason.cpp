@@ -2,8 +2,7 @@
 
 #include "ChineseFailureDetail.h"
 #include "ChineseSystemText.h"
-
-#include <cstring>
+#include "SystemCalls.h"
 
 namespace {
 
@@ -15,8 +14,7 @@ QString withDetail(const QString& reason, const QString& detail, const QString& 
 } // namespace
 
 FailureReason FailureReason::ofSystemError(FailureKind kind, QString subject, int error) {
-    FailureReason reason =
-        of(kind, std::move(subject), QString::fromLocal8Bit(std::strerror(error)));
+    FailureReason reason = of(kind, std::move(subject), systemErrorText(error));
     reason.systemError = error;
     return reason;
 }

@@ -15,10 +15,6 @@ JobsLimit serversMemoryAllows(const ContainerLimits& limits) {
         source};
 }
 
-int serversMemoryAllows() {
-    return serversMemoryAllows(readContainerLimits()).count;
-}
-
 JobsLimit defaultJobs(const ContainerLimits& limits) {
     const JobsLimit memory = serversMemoryAllows(limits);
     bool isNumber = false;

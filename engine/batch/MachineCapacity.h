@@ -28,7 +28,6 @@ int availableProcessors();
 
 // How many office servers the memory available now (within the cgroup's limit) holds at their
 // limit (kServerMemoryBytes); at least one.
-int serversMemoryAllows();
 JobsLimit serversMemoryAllows(const ContainerLimits& limits);
 
 // Office servers for a batch when nobody says: TESSALY_JOBS when it is set to a number, else as
