@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
         serverOptions.documentTimeout, std::chrono::seconds(parsed.options.timeoutSeconds));
     office::registerOfficeServer(serverOptions);
     const int status = runCommandLineBatch(parsed.options, stopRequested, signalStop.stoppedFd());
+    // The servers kept warm would die with the program anyway; ended here, their folders go too.
+    automation::EndAllServers(kWordProgId);
     if (signalStop.signal() != 0)
         signalStop.dieOfSignal();
     return status;

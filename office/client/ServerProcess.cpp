@@ -2,13 +2,11 @@
 
 #include "../protocol/ChannelIo.h"
 #include "ServerExecutable.h"
+#include "ServerFolder.h"
 #include "SystemCalls.h"
 #include "WordDispIds.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -41,29 +39,6 @@ bool isDocumentWork(DISPID dispId, std::uint16_t kind) {
 // The child's end of the channel lands on this descriptor.
 constexpr int childChannelFd = 3;
 
-const QString folderPrefix = QStringLiteral("tessaly-office-");
-
-// A server's private folder is named after the program that made it. Where the server could
-// not keep its files in memory of its own, a program that was killed leaves the folder behind
-// with a copy of a document in it: the next program removes the folders of programs that are gone.
-void removeFoldersOfEndedPrograms() {
-    QDir temp(QDir::tempPath());
-    const QStringList folders =
-        temp.entryList({folderPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden);
-    for (const QString& name : folders) {
-        bool ok = false;
-        const pid_t owner = name.mid(folderPrefix.size()).section('-', 0, 0).toInt(&ok);
-        if (!ok || owner <= 0 || owner == getpid())
-            continue;
-        if (kill(owner, 0) == 0 || errno != ESRCH)
-            continue;
-        const QFileInfo info(temp.filePath(name));
-        if (info.isSymLink() || info.ownerId() != getuid())
-            continue;
-        QDir(temp.filePath(name)).removeRecursively();
-    }
-}
-
 // The server starts with nothing of the program's environment but the language settings: a
 // document must not find the user's variables (in /proc/self/environ, for one) nor follow them.
 std::vector<QByteArray> serverEnvironment() {
@@ -80,8 +55,8 @@ std::vector<QByteArray> serverEnvironment() {
 
 } // namespace
 
-ServerProcess::ServerProcess(const OfficeServerOptions& options, QString workDir)
-    : m_options(options), m_workDir(std::move(workDir)) {}
+ServerProcess::ServerProcess(const OfficeServerOptions& options, ServerFolder folder)
+    : m_options(options), m_folder(std::move(folder)) {}
 
 ServerProcess::~ServerProcess() {
     terminate();
@@ -96,16 +71,11 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
         error = QStringLiteral("tessaly-office was not found");
         return nullptr;
     }
-    removeFoldersOfEndedPrograms();
-    // QTemporaryDir makes the folder with mode 0700.
-    QTemporaryDir workDir(QDir::tempPath() + '/' + folderPrefix + QString::number(getpid()) +
-                          QStringLiteral("-XXXXXX"));
-    if (!workDir.isValid()) {
-        error = QStringLiteral("no private folder for the office server");
+    removeAbandonedServerFolders();
+    ServerFolder folder = ServerFolder::make(error);
+    if (folder.isEmpty())
         return nullptr;
-    }
-    workDir.setAutoRemove(false);
-    std::shared_ptr<ServerProcess> server(new ServerProcess(options, workDir.path()));
+    std::shared_ptr<ServerProcess> server(new ServerProcess(options, std::move(folder)));
 
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -129,7 +99,7 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
         "--channel-fd",
         QByteArray::number(childChannelFd),
         "--work-dir",
-        QFile::encodeName(server->m_workDir),
+        QFile::encodeName(server->m_folder.path()),
         "--parent-pid",
         QByteArray::number(getpid()),
         "--memory-limit",
@@ -210,10 +180,7 @@ void ServerProcess::collectEndedServer() {
 void ServerProcess::terminate() {
     std::lock_guard lock(m_pidMutex);
     reapLocked();
-    if (!m_workDir.isEmpty()) {
-        QDir(m_workDir).removeRecursively();
-        m_workDir.clear();
-    }
+    m_folder.remove();
     // The channel stays open until destruction: a call waiting on it in another thread sees
     // the end of the stream and must not find its descriptor reused.
     if (m_channel >= 0)

@@ -2,6 +2,7 @@
 
 #include "../protocol/WireProtocol.h"
 #include "OfficeServer.h"
+#include "ServerFolder.h"
 
 #include <QString>
 
@@ -53,7 +54,7 @@ public:
     void countApplication() { ++m_applications; }
 
 private:
-    ServerProcess(const OfficeServerOptions& options, QString workDir);
+    ServerProcess(const OfficeServerOptions& options, ServerFolder folder);
     void reapLocked();
     // Collects the server if it has ended; the caller holds m_pidMutex. True when it had.
     bool collectIfEndedLocked();
@@ -62,7 +63,7 @@ private:
     void collectEndedServer();
 
     OfficeServerOptions m_options;
-    QString m_workDir;
+    ServerFolder m_folder;
     int m_channel = -1;
     std::mutex m_callMutex;        // one call at a time on the channel
     mutable std::mutex m_pidMutex; // guards m_pid against kill/reap from several threads

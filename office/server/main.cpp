@@ -3,6 +3,7 @@
 
 #include "../protocol/ChannelIo.h"
 #include "../protocol/WireProtocol.h"
+#include "FileNameLocale.h"
 #include "FileSystemConfinement.h"
 #include "FontConfiguration.h"
 #include "InheritedDescriptors.h"
@@ -56,6 +57,7 @@ bool sendReply(int fd, wire::Reply reply) {
 // files in the private folder and takes its fonts from the server's own configuration. The
 // program started us with a minimal environment already.
 void prepareEnvironment(const QString& workDir, const QString& tempDir, const QString& fonts) {
+    office::server::useUtf8FileNames();
     setenv("TMPDIR", QFile::encodeName(tempDir).constData(), 1);
     setenv("HOME", QFile::encodeName(workDir).constData(), 1);
     setenv("FONTCONFIG_FILE", QFile::encodeName(fonts).constData(), 1);

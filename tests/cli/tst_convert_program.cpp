@@ -175,9 +175,31 @@ private slots:
         QVERIFY(status.st_size > 0);
         // Qt cannot name these files to remove them.
         const QByteArray pictures = QFile::encodeName(out.path()) + "/latin\xe9";
-        for (const QByteArray& file : {latin, picture, pictures + "/.tessaly-complete.jpg.json"})
+        for (const QByteArray& file : {latin, picture, pictures + "/.tessaly-complete.jpg.json",
+                                       pictures + "/.tessaly-source"})
             ::unlink(file.constData());
         ::rmdir(pictures.constData());
+    }
+
+    // Cron jobs and containers often run with no locale at all: a Chinese name still converts.
+    void chineseNamesConvertWhateverTheLocale_data() {
+        QTest::addColumn<QStringList>("locale");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("LC_ALL=C") << QStringList{"LC_ALL=C", "LANG=zh_CN.UTF-8"};
+        QTest::newRow("a locale the system lacks") << QStringList{"LANG=xx_YY.ISO-8859-1"};
+    }
+    void chineseNamesConvertWhateverTheLocale() {
+        QFETCH(QStringList, locale);
+        QProcessEnvironment environment;
+        environment.insert("PATH", "/usr/bin:/bin");
+        for (const QString& variable : locale)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        QTemporaryDir out;
+        const ProgramRun run =
+            runConvert({"-s", "small", "-o", out.path(), twoPages}, {}, environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
+        QCOMPARE(picturesUnder(out.path()).keys(),
+                 (QStringList{"两页 report/1.jpg", "两页 report/2.jpg"}));
     }
 
     void aSignalEndsTheProgramPromptlyAndLeavesNothing_data() {

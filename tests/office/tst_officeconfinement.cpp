@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace automation;
@@ -186,6 +187,42 @@ private slots:
         QCOMPARE(next.failure, S_OK);
         QCOMPARE(QDir(m_privateTemp.path()).entryList({ownFolders}, QDir::Dirs), QStringList());
         QCOMPARE(filesContaining(m_privateTemp.path(), marker.toLatin1()), QStringList());
+    }
+
+    // A program in another PID namespace (a container sharing the temporary folder) has a
+    // number that means nothing here, or another program's: its server's folder stays while it
+    // holds it, whatever the number says. Only a folder nobody holds is taken for abandoned.
+    void foldersOfProgramsThisOneCannotSeeAreKept() {
+        // Above any pid_max, so that no process here has it; 1 is this namespace's init.
+        const QString unseen = QStringLiteral("tessaly-office-4194305-held00");
+        const QString pidOne = QStringLiteral("tessaly-office-1-held01");
+        const QString abandoned = QStringLiteral("tessaly-office-4194305-gone00");
+        const QString abandonedOfOne = QStringLiteral("tessaly-office-1-gone01");
+        QDir temp(m_privateTemp.path());
+        QList<int> locks;
+        for (const QString& name : {unseen, pidOne, abandoned, abandonedOfOne}) {
+            QVERIFY(temp.mkdir(name));
+            QVERIFY(fixtures::writeFile(temp.filePath(name + "/document.docx"), "copy"));
+        }
+        for (const QString& name : {unseen, pidOne}) {
+            const int folder = ::open(QFile::encodeName(temp.filePath(name)).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(folder >= 0 && ::flock(folder, LOCK_SH) == 0);
+            locks << folder;
+        }
+
+        office::endThreadOfficeServer();
+        const ConvertedDocument converted =
+            convertThroughWord(write(QStringLiteral("beside.docx"), fixtures::portraitPages(1)));
+        QCOMPARE(converted.failure, S_OK);
+        QVERIFY(QFile::exists(temp.filePath(unseen + "/document.docx")));
+        QVERIFY(QFile::exists(temp.filePath(pidOne + "/document.docx")));
+        QVERIFY(!temp.exists(abandoned));
+        QVERIFY(!temp.exists(abandonedOfOne));
+        for (const int folder : locks)
+            ::close(folder);
+        for (const QString& name : {unseen, pidOne})
+            QVERIFY(QDir(temp.filePath(name)).removeRecursively());
     }
 };
 

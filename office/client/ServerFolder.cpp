@@ -1,0 +1,122 @@
+#include "ServerFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace office {
+
+namespace {
+
+const QString folderPrefix = QStringLiteral("tessaly-office-");
+
+// A descriptor of the folder itself, which carries the lock; close-on-exec, so that no server
+// keeps a folder claimed after its program is gone.
+int openFolder(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool lockFolder(int folder, int how) {
+    while (::flock(folder, how) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Whether `folder` still is what `path` names: a cleaner in another program may have taken it
+// in the moment between its making and its locking.
+bool stillAt(int folder, const QString& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(folder, &held) == 0 &&
+           ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+} // namespace
+
+ServerFolder ServerFolder::make(QString& error) {
+    // The program's number in the name tells a person whose folder it is; the lock tells programs.
+    const QByteArray pattern = QFile::encodeName(QDir::tempPath() + '/' + folderPrefix +
+                                                 QString::number(getpid()) + "-XXXXXX");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QByteArray name = pattern;
+        if (::mkdtemp(name.data()) == nullptr) {
+            error = QStringLiteral("no private folder for the office server");
+            return {};
+        }
+        const QString path = QFile::decodeName(name);
+        const int lock = openFolder(path);
+        if (lock >= 0 && lockFolder(lock, LOCK_SH) && stillAt(lock, path))
+            return ServerFolder(path, lock);
+        if (lock >= 0)
+            ::close(lock);
+    }
+    error = QStringLiteral("no private folder for the office server");
+    return {};
+}
+
+ServerFolder::~ServerFolder() {
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+ServerFolder::ServerFolder(ServerFolder&& other) noexcept
+    : m_path(std::exchange(other.m_path, {})), m_lock(std::exchange(other.m_lock, -1)) {}
+
+ServerFolder& ServerFolder::operator=(ServerFolder&& other) noexcept {
+    if (this != &other) {
+        if (m_lock >= 0)
+            ::close(m_lock);
+        m_path = std::exchange(other.m_path, {});
+        m_lock = std::exchange(other.m_lock, -1);
+    }
+    return *this;
+}
+
+void ServerFolder::remove() {
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+    m_path.clear();
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = -1;
+}
+
+void removeAbandonedServerFolders() {
+    QDir temp(QDir::tempPath());
+    const QStringList folders =
+        temp.entryList({folderPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden);
+    for (const QString& name : folders) {
+        bool ok = false;
+        const pid_t owner = name.mid(folderPrefix.size()).section('-', 0, 0).toInt(&ok);
+        if (!ok || owner <= 0)
+            continue;
+        // A living program of this PID namespace needs no asking. Every container's first
+        // process is 1, and this program's own number may be another container's program: for
+        // those only the lock tells.
+        if (owner != 1 && owner != getpid() && (::kill(owner, 0) == 0 || errno != ESRCH))
+            continue;
+        const QString path = temp.filePath(name);
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.ownerId() != getuid())
+            continue;
+        const int folder = openFolder(path);
+        if (folder < 0)
+            continue;
+        // Held while removing, so that the folder is never in two cleaners' hands.
+        if (lockFolder(folder, LOCK_EX | LOCK_NB) && stillAt(folder, path))
+            QDir(path).removeRecursively();
+        ::close(folder);
+    }
+}
+
+} // namespace office

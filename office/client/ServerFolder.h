@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+// A server's private folder in the temporary folder, and whose it is. A folder belongs to a
+// program for as long as that program holds a lock on it: a process number says nothing about a
+// program in another PID namespace (a container beside the host, sharing one temporary folder),
+// so a folder is taken for abandoned only when nobody holds its lock.
+namespace office {
+
+class ServerFolder {
+public:
+    // Makes a fresh folder (mode 0700) and takes its lock. Empty, with `error` set, when none
+    // can be made.
+    static ServerFolder make(QString& error);
+    ServerFolder() = default;
+    ~ServerFolder();
+    ServerFolder(ServerFolder&& other) noexcept;
+    ServerFolder& operator=(ServerFolder&& other) noexcept;
+    ServerFolder(const ServerFolder&) = delete;
+    ServerFolder& operator=(const ServerFolder&) = delete;
+
+    bool isEmpty() const { return m_path.isEmpty(); }
+    const QString& path() const { return m_path; }
+    // Removes the folder with everything in it, then lets go of its lock.
+    void remove();
+
+private:
+    ServerFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}
+    QString m_path;
+    int m_lock = -1;
+};
+
+// Removes the folders that programs killed before they could remove them left behind (with a
+// copy of a document in them where the server could not keep its files in memory of its own).
+void removeAbandonedServerFolders();
+
+} // namespace office
