@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <utility>
 
 namespace office::server {
 
@@ -28,7 +29,8 @@ QString lastError(lok::Office& office, const char* fallback) {
 
 } // namespace
 
-OfficeKit::OfficeKit(lok::Office* office) : m_office(office) {}
+OfficeKit::OfficeKit(lok::Office* office, QString installPath)
+    : m_office(office), m_installPath(std::move(installPath)) {}
 
 // The kit is never destroyed: the process ends right after its last document, and tearing
 // LibreOffice down costs more time than it saves.
@@ -47,7 +49,7 @@ std::unique_ptr<OfficeKit> OfficeKit::start(const QString& installPath, const QS
     // which signal ended the server, so a crash ends it as the kernel says.
     for (const int fatal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
         std::signal(fatal, SIG_DFL);
-    std::unique_ptr<OfficeKit> kit(new OfficeKit(office));
+    std::unique_ptr<OfficeKit> kit(new OfficeKit(office, installPath));
     office->setOptionalFeatures(LOK_FEATURE_DOCUMENT_PASSWORD |
                                 LOK_FEATURE_DOCUMENT_PASSWORD_TO_MODIFY);
     office->registerCallback(&OfficeKit::onCallback, kit.get());

@@ -28,14 +28,17 @@ public:
     // other kind of document) or Damaged.
     std::unique_ptr<lok::Document> load(const QString& path, QString& error,
                                         automation::HRESULT& failure);
+    // LibreOffice's program folder, which the kit was loaded from.
+    const QString& installPath() const { return m_installPath; }
     // Writes the whole document as a PDF once; its pages are then served from that file.
     bool exportPdf(lok::Document& document, const QString& pdfPath, QString& error);
 
 private:
-    explicit OfficeKit(lok::Office* office);
+    OfficeKit(lok::Office* office, QString installPath);
     static void onCallback(int type, const char* payload, void* data);
 
     lok::Office* m_office;
+    QString m_installPath;
     // Set when LibreOffice asked for a password during the current load.
     bool m_passwordAsked = false;
     // The URL of the document being loaded, while it loads.

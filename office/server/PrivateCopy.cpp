@@ -28,10 +28,9 @@ QString safeSuffix(const QString& fileName) {
     return plain.match(suffix).hasMatch() ? QStringLiteral(".") + suffix : QString();
 }
 
-// The document's own file name, for the copy: fields that name the document (FILENAME) show it.
-// Only a plain last component is taken, never a folder of it, in a folder the copy has to itself;
-// a name that is no such component, or that a file system or a URL could take otherwise, gives
-// "document" with the extension instead.
+// The document's own file name, for the copy. Only a plain last component is taken, never a folder
+// of it, in a folder the copy has to itself; a name that is no such component, or that a file
+// system or a URL could take otherwise, gives "document" with the extension instead.
 QString copyName(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
     const QByteArray encoded = QFile::encodeName(name);

@@ -6,9 +6,10 @@
 
 // The document is never opened where it lies: LibreOffice gets a copy in a folder of its own in
 // the server's private folder, so that the user's folder stays exactly as it was (no lock file,
-// no backup). The copy keeps the document's file name, which fields that name the document show;
-// no other part of the path the user gave reaches a path or a URL. The server reads the document
-// only through the open file the program handed it.
+// no backup). The copy keeps the document's file name, as LibreOffice sees it when it opens the
+// document itself; no other part of the path the user gave reaches a path or a URL (fields that
+// name the document get the whole of it as text, DocumentNameFields.h). The server reads the
+// document only through the open file the program handed it.
 namespace office::server {
 
 struct PrivateCopy {

@@ -1,5 +1,6 @@
 #include "WordObjectModel.h"
 
+#include "DocumentNameFields.h"
 #include "OfficeKit.h"
 #include "PasswordProtection.h"
 #include "PdfPages.h"
@@ -248,16 +249,21 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     document->folder = m_workDir + QStringLiteral("/document-%1").arg(document->generation);
     if (!QDir().mkpath(document->folder))
         return exception(QStringLiteral("The private folder cannot be made."));
-    // The name only gives the copy its extension: the document itself is the open file that
-    // came with the request.
-    const PrivateCopy copy =
-        makePrivateCopy(request.attachedFile, argument(request, 0).bstr(), document->folder);
+    // The name gives the copy its name and the fields that name the document their text: the
+    // document itself is the open file that came with the request.
+    const QString userPath = argument(request, 0).bstr();
+    const PrivateCopy copy = makePrivateCopy(request.attachedFile, userPath, document->folder);
     QString error = copy.reason;
     HRESULT failure = copy.failure;
     if (!copy.path.isEmpty()) {
         document->document = m_kit.load(copy.path, error, failure);
         if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
             failure = word_error::PasswordProtected;
+    }
+    if (document->document &&
+        !showUserPathInNameFields(m_kit.installPath(), copy.path, userPath, error)) {
+        document->document.reset();
+        failure = E_FAIL;
     }
     if (!document->document) {
         QDir(document->folder).removeRecursively();

@@ -154,34 +154,42 @@ private slots:
         QVERIFY(withAnnotations == drawn(QPdfDocumentRenderOptions::RenderFlag::None));
     }
 
-    // Fields that name the document show the document's own file name, whatever its letters.
+    // Fields that name the document show its own name and the path the user gave, whatever its
+    // letters and wherever the field is: never the server's private copy.
     void fieldsNameTheDocument_data() {
-        QTest::addColumn<QString>("instruction");
-        QTest::newRow("FILENAME") << "FILENAME";
-        QTest::newRow("FILENAME \\p") << "FILENAME \\p";
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        // The page's text, with the document's own path and name in place of <path> and <name>.
+        QTest::addColumn<QString>("expected");
+        const QString docx = QStringLiteral("季度 Report (final).DOCX");
+        QTest::newRow("docx, FILENAME")
+            << docx << fixtures::field("FILENAME", "cached.docx") << "Before the field. <name>";
+        QTest::newRow("docx, FILENAME \\p")
+            << docx << fixtures::field("FILENAME \\p", "cached.docx") << "Before the field. <path>";
+        // The private copy of a name starting with a dot is named otherwise.
+        QTest::newRow("docx, a name the copy does not take")
+            << ".draft 2.docx" << fixtures::field("FILENAME \\p", "cached.docx")
+            << "Before the field. <path>";
+        QTest::newRow("Word 97, in the body and the footer")
+            << "季度 Report (final).doc" << shipped("file-name-fields.doc")
+            << "Named <name> at <path>. Footer of <path>";
     }
     void fieldsNameTheDocument() {
-        QFETCH(QString, instruction);
-        const QString name = QStringLiteral("季度 Report (final).DOCX");
-        const ConvertedDocument converted =
-            convertThroughWord(write(name, fixtures::field(instruction, "cached.docx")));
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        const QString path = write(name, bytes);
+        const ConvertedDocument converted = convertThroughWord(path);
         QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
-        const QString text = office_test::pageText(converted.pages.value(0)).simplified();
-        if (instruction == QLatin1String("FILENAME"))
-            QCOMPARE(text, QStringLiteral("Before the field. ") + name);
+        const QString text = office_test::pageText(converted.pages.value(0));
         // A long path wraps, even between two Chinese characters: the letters matter, not where
         // the line breaks.
         const auto letters = [](QString words) {
             return words.remove(QRegularExpression(QStringLiteral("\\s")));
         };
-        QVERIFY2(letters(text).endsWith(letters(QStringLiteral("field.") + name)) ||
-                     letters(text).endsWith(letters(QLatin1Char('/') + name)),
-                 qPrintable(text));
-        QEXPECT_FAIL("FILENAME \\p",
-                     "LibreOffice takes the path from the copy it opened, in the private folder",
-                     Continue);
-        QVERIFY2(!letters(text).contains(QStringLiteral("tessaly-office-")), qPrintable(text));
-        QVERIFY(!text.contains(QStringLiteral("cached.docx")));
+        expected.replace(QStringLiteral("<path>"), path).replace(QStringLiteral("<name>"), name);
+        QCOMPARE(letters(text), letters(expected));
+        QVERIFY2(!text.contains(QStringLiteral("tessaly-office-")), qPrintable(text));
     }
 
     void refusalsCarryTheirReason_data() {
