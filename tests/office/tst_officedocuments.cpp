@@ -5,6 +5,7 @@
 #include "OfficeTestKit.h"
 #include "WordCallSequence.h"
 
+#include <LocalPath.h>
 #include <OfficeServer.h>
 #include <WordErrors.h>
 #include <automation/ComApartment.h>
@@ -13,11 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPdfDocumentRenderOptions>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace automation;
@@ -159,7 +162,8 @@ private slots:
     void fieldsNameTheDocument_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        // The page's text, with the document's own path and name in place of <path> and <name>.
+        // The page's text, with the document's own path, folder, name and name without extension
+        // in place of <path>, <folder>, <name> and <base>.
         QTest::addColumn<QString>("expected");
         const QString docx = QStringLiteral("季度 Report (final).DOCX");
         QTest::newRow("docx, FILENAME")
@@ -173,22 +177,46 @@ private slots:
         QTest::newRow("Word 97, in the body and the footer")
             << "季度 Report (final).doc" << shipped("file-name-fields.doc")
             << "Named <name> at <path>. Footer of <path>";
+        QTest::newRow("OpenDocument named .docx, every way of naming")
+            << "季度 Report (final).docx" << shipped("file-name-fields-odt.docx")
+            << "Folder <folder> base <base> full <path> name <name>.";
+        // Shown as Qt decodes it: the stray byte as U+FFFD.
+        QTest::newRow("a name that is no UTF-8")
+            << decodeLocalPath("caf\xe9 notes.docx") << fixtures::field("FILENAME \\p", "cached")
+            << "Before the field. <path>";
     }
     void fieldsNameTheDocument() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
-        const QString path = write(name, bytes);
+        // Written by its bytes, which a name that is no UTF-8 keeps.
+        const QString path = m_documents.filePath(name);
+        QFile file;
+        QVERIFY(file.open(::open(encodeLocalPath(path).constData(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600),
+                          QIODevice::WriteOnly, QFile::AutoCloseHandle));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
         const ConvertedDocument converted = convertThroughWord(path);
         QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
         const QString text = office_test::pageText(converted.pages.value(0));
         // A long path wraps, even between two Chinese characters: the letters matter, not where
-        // the line breaks.
+        // the line breaks. PDFium reads a hyphen where a line breaks as U+FFFE, and a replacement
+        // character, drawn from another font, after the rest of its line: only how many of those
+        // there are is compared.
         const auto letters = [](QString words) {
+            words.replace(QChar(0xFFFE), QLatin1Char('-'));
+            words.remove(QChar::ReplacementCharacter);
             return words.remove(QRegularExpression(QStringLiteral("\\s")));
         };
-        expected.replace(QStringLiteral("<path>"), path).replace(QStringLiteral("<name>"), name);
+        const QFileInfo shown(QString::fromUtf8(encodeLocalPath(path)));
+        expected.replace(QStringLiteral("<path>"), shown.filePath())
+            .replace(QStringLiteral("<folder>"), shown.path() + QLatin1Char('/'))
+            .replace(QStringLiteral("<name>"), shown.fileName())
+            .replace(QStringLiteral("<base>"), shown.completeBaseName());
         QCOMPARE(letters(text), letters(expected));
+        QCOMPARE(text.count(QChar::ReplacementCharacter),
+                 expected.count(QChar::ReplacementCharacter));
         QVERIFY2(!text.contains(QStringLiteral("tessaly-office-")), qPrintable(text));
     }
 
