@@ -180,6 +180,10 @@ private slots:
         QTest::newRow("OpenDocument named .docx, every way of naming")
             << "季度 Report (final).docx" << shipped("file-name-fields-odt.docx")
             << "Folder <folder> base <base> full <path> name <name>.";
+        // Letters a URL escapes: the server still finds the document LibreOffice loaded.
+        QTest::newRow("a name with letters URLs escape")
+            << "#3 100% done? a&b;c.docx" << fixtures::field("FILENAME \\p", "cached")
+            << "Before the field. <path>";
         // Shown as Qt decodes it: the stray byte as U+FFFD.
         QTest::newRow("a name that is no UTF-8")
             << decodeLocalPath("caf\xe9 notes.docx") << fixtures::field("FILENAME \\p", "cached")
