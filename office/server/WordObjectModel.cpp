@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+#include <cstdio>
+
 namespace office::server {
 
 using namespace automation;
@@ -260,10 +262,13 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
         if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
             failure = word_error::PasswordProtected;
     }
-    if (document->document &&
-        !showUserPathInNameFields(m_kit.installPath(), copy.path, userPath, error)) {
-        document->document.reset();
-        failure = E_FAIL;
+    // A LibreOffice whose objects cannot be reached still draws the document: only a field
+    // that names it would show the private copy's name, which is no reason to lose its pages.
+    if (document->document) {
+        QString fieldsError;
+        if (!showUserPathInNameFields(m_kit.installPath(), copy.path, userPath, fieldsError) &&
+            qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
+            std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fieldsError));
     }
     if (!document->document) {
         QDir(document->folder).removeRecursively();
