@@ -3,6 +3,7 @@
 
 #include "../protocol/ChannelIo.h"
 #include "../protocol/WireProtocol.h"
+#include "AutoCorrectLists.h"
 #include "FileNameLocale.h"
 #include "FileSystemConfinement.h"
 #include "FontConfiguration.h"
@@ -173,6 +174,9 @@ int main(int argc, char* argv[]) {
     const bool isolated = office::server::isolateNetwork();
     const bool privateFolder =
         isolated && office::server::privateWorkFolder(QFile::encodeName(workDir).constData());
+    // Only in the server's own mount namespace: elsewhere the folder would vanish for everyone.
+    if (privateFolder)
+        office::server::hideAutoCorrectLists(parser.value(officeOption));
     if (!office::server::dieWithParent(parent))
         return exitNoParent;
     if (parser.isSet(lowestPriorityOption))
