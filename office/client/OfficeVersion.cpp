@@ -11,24 +11,26 @@ namespace {
 const QString systemOfficePath = QStringLiteral("/usr/lib/libreoffice/program");
 
 // LibreOffice's main configuration names its own version in Setup/Product; the About box shows
-// ooSetupVersionAboutBox.
-QString versionFromConfiguration(QIODevice& configuration) {
-    QXmlStreamReader xml(&configuration);
-    bool inVersion = false;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("prop")) {
-                inVersion = xml.attributes().value(QLatin1String("oor:name")) ==
-                            QLatin1String("ooSetupVersionAboutBox");
-            } else if (inVersion && xml.name() == QLatin1String("value")) {
-                // The schema declares the property, empty; the data layer gives it its value.
+// ooSetupVersionAboutBox. The file is megabytes of XML with the value near its end, and every
+// run reads it: only the property's own elements are parsed, found by their name first.
+QString versionFromConfiguration(const QByteArray& configuration) {
+    static const QByteArray property = "<prop oor:name=\"ooSetupVersionAboutBox\"";
+    static const QByteArray propertyEnd = "</prop>";
+    for (qsizetype at = configuration.indexOf(property); at >= 0;
+         at = configuration.indexOf(property, at + property.size())) {
+        const qsizetype end = configuration.indexOf(propertyEnd, at);
+        if (end < 0)
+            break;
+        // The schema declares the property, empty; the data layer gives it its value.
+        QXmlStreamReader xml(configuration.mid(at, end + propertyEnd.size() - at));
+        xml.setNamespaceProcessing(false);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("value")) {
                 const QString version = xml.readElementText().trimmed();
                 if (!version.isEmpty())
                     return version;
             }
-        } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("prop")) {
-            inVersion = false;
         }
     }
     return {};
@@ -41,7 +43,7 @@ QString libreOfficeVersion(const QString& officePath) {
     QFile configuration(program.filePath(QStringLiteral("../share/registry/main.xcd")));
     if (!configuration.open(QIODevice::ReadOnly))
         return {};
-    return versionFromConfiguration(configuration);
+    return versionFromConfiguration(configuration.readAll());
 }
 
 } // namespace office
