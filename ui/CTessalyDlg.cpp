@@ -13,6 +13,7 @@
 #include "EnterKey.h"
 #include "MachineCapacity.h"
 #include "ProductInfo.h"
+#include "ProgramVersions.h"
 #include "TessalyResources.h"
 #include "WordDocumentName.h"
 #include "WordSession.h"
@@ -461,6 +462,8 @@ void CTessalyDlg::startWorker() {
         context.stopRequested = &m_stopRequested;
         context.officeJobs = defaultJobs();
         context.drawingThreads = defaultDrawingThreads();
+        context.tessalyVersion = ProgramVersions::current().tessaly;
+        context.libreOfficeVersion = ProgramVersions::current().libreOffice;
         ConvertThreadProc(&context);
     }));
     m_worker->start(QThread::IdlePriority);

@@ -48,6 +48,8 @@ std::uint32_t ConvertThreadProc(ConvertThreadContext* parameter) {
     request.imageSize = g_imageSize;
     request.officeJobs = context.officeJobs;
     request.drawingThreads = context.drawingThreads;
+    request.tessalyVersion = context.tessalyVersion;
+    request.libreOfficeVersion = context.libreOfficeVersion;
     request.reportInListOrder = true;
     WindowNotices notices(context.mainWindow, context.notifier);
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +18,9 @@ struct ConvertThreadContext {
     std::function<void()> batchEnded;
     int officeJobs = 1;     // documents in the office at once
     int drawingThreads = 1; // pages drawn while the office works on the next ones
+    // Which Tessaly and which LibreOffice draw the pictures, for the folders' completion records.
+    QString tessalyVersion;
+    QString libreOfficeVersion;
 };
 
 // The worker of a batch: converts every document of g_jobFiles, posting a notice with the row

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,13 @@ void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
     QCOMPARE(filesUnder(out), files);
     for (const QString& file : files)
         QVERIFY2(wholePictureWithText(QDir(out).filePath(file)), qPrintable(file));
+    // The folder's record names what drew its pictures, as the command line's do.
+    QFile record(QDir(out).filePath("notes/.tessaly-complete.jpg.json"));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(record.readAll()).object();
+    QVERIFY2(!written.value("tessaly").toString().isEmpty() &&
+                 !written.value("libreoffice").toString().isEmpty(),
+             qPrintable(QJsonDocument(written).toJson()));
     // One server stays warm for the next Start, and goes with the window.
     QVERIFY(officeServerChildren().size() <= 1);
     dialog.done(QDialog::Rejected);
