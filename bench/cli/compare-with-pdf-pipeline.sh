@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Wall time of tessaly-convert against the usual pipeline (LibreOffice to PDF, then pdftoppm),
 # on the same documents, for each output the targets name, in alternating rounds; with each
-# round's ratio (pipeline / ours), their median, and the peak memory of our program and of its
-# office servers. Two pipelines are timed: one process at each step, and the one a user who cares
-# about speed scripts: one LibreOffice per core (each with a profile of its own, or they would
-# share one instance), then one pdftoppm per core.
+# round's ratio (pipeline / ours), their median, the peak memory of our program and of its
+# office servers, and the processor time of ours and of the parallel pipeline. Two pipelines are
+# timed: one process at each step, and the one a user who cares about speed scripts: one
+# LibreOffice per core (each with a profile of its own, or they would share one instance), then
+# one pdftoppm per core.
 # Usage: bench/cli/compare-with-pdf-pipeline.sh [build folder] [rounds] [documents...]
 #   CASES="jpg:medium png:medium" bench/cli/compare-with-pdf-pipeline.sh   # only some outputs
 # Needs poppler-utils (pdftoppm) and bc; pdftoppm has no BMP writer, so the pipeline writes its
@@ -30,7 +31,12 @@ for profile_folder in "$work/profile" $(seq -f "$work/profile-%g" 1 "$cores"); d
         --outdir "$work/warm" "${documents[0]}" >/dev/null 2>&1
 done
 
-now() { date +%s.%N; }
+# Wall seconds and processor seconds (user + system, the command's and its children's) of a run.
+timed() {
+    local TIMEFORMAT='%R %U %S' times
+    times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    echo "$times" | awk '{printf "%.3f %.3f\n", $1, $2 + $3}'
+}
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 pipeline() { # format size out
@@ -93,20 +99,19 @@ ours() { # format size out [more arguments]
 
 echo "documents: ${#documents[@]}, rounds: $rounds, cores: $cores; seconds are medians of the rounds"
 echo "ratios: a pipeline's time / ours (defaults); serial: one process per step; parallel: one per core"
-printf '%-12s %9s %9s %9s  %-24s %-24s %s\n' output serial parallel ours "ratio serial (rounds)" \
-    "ratio parallel (rounds)" "peak MiB: ours, server"
+echo "CPU: processor seconds (user + system) of the parallel pipeline and of ours; with the cores,"
+echo "they bound how fast either can be"
+printf '%-12s %9s %9s %9s  %-24s %-24s %-22s %s\n' output serial parallel ours "ratio serial (rounds)" \
+    "ratio parallel (rounds)" "peak MiB: ours, server" "CPU s: parallel, ours"
 for case in "${cases[@]}"; do
     format=${case%%:*} size=${case##*:}
-    p='' pp='' o='' ratios='' pratios='' client=0 server=0
+    p='' pp='' o='' ratios='' pratios='' client=0 server=0 cpp='' co=''
     for ((round = 1; round <= rounds; round++)); do
-        start=$(now); pipeline "$format" "$size" "$work/p"; end=$(now)
-        tp=$(echo "$end - $start" | bc); rm -rf "$work/p"
-
-        start=$(now); ours "$format" "$size" "$work/o"; end=$(now)
-        to=$(echo "$end - $start" | bc); rm -rf "$work/o"
-
-        start=$(now); parallel_pipeline "$format" "$size" "$work/pp"; end=$(now)
-        tpp=$(echo "$end - $start" | bc); rm -rf "$work/pp"
+        read -r tp _ < <(timed pipeline "$format" "$size" "$work/p"); rm -rf "$work/p"
+        read -r to cpu < <(timed ours "$format" "$size" "$work/o"); rm -rf "$work/o"
+        co+="$cpu "
+        read -r tpp cpu < <(timed parallel_pipeline "$format" "$size" "$work/pp"); rm -rf "$work/pp"
+        cpp+="$cpu "
 
         # Memory in a round of its own, so that sampling does not slow the timed runs.
         if ((round == 1)); then
@@ -120,8 +125,8 @@ for case in "${cases[@]}"; do
         ratios+="$(echo "scale=2; $tp / $to" | bc) "
         pratios+="$(echo "scale=2; $tpp / $to" | bc) "
     done
-    printf '%-12s %9.2f %9.2f %9.2f  %5.2fx (%-15s) %5.2fx (%-15s) %6d, %d\n' "$format $size" \
-        "$(echo "$p" | median)" "$(echo "$pp" | median)" "$(echo "$o" | median)" \
+    printf '%-12s %9.2f %9.2f %9.2f  %5.2fx (%-15s) %5.2fx (%-15s) %6d, %-14d %5.2f, %.2f\n' \
+        "$format $size" "$(echo "$p" | median)" "$(echo "$pp" | median)" "$(echo "$o" | median)" \
         "$(echo "$ratios" | median)" "${ratios% }" "$(echo "$pratios" | median)" "${pratios% }" \
-        $((client / 1024)) $((server / 1024))
+        $((client / 1024)) $((server / 1024)) "$(echo "$cpp" | median)" "$(echo "$co" | median)"
 done
