@@ -54,41 +54,19 @@ ServerFolder ServerFolder::make(QString& error) {
             return {};
         }
         const QString path = QFile::decodeName(name);
-        const int lock = openFolder(path);
-        if (lock >= 0 && lockFolder(lock, LOCK_SH) && stillAt(lock, path))
-            return ServerFolder(path, lock);
-        if (lock >= 0)
-            ::close(lock);
+        FileDescriptor lock(openFolder(path));
+        if (lock.isOpen() && lockFolder(lock.get(), LOCK_SH) && stillAt(lock.get(), path))
+            return ServerFolder(path, std::move(lock));
     }
     error = QStringLiteral("no private folder for the office server");
     return {};
-}
-
-ServerFolder::~ServerFolder() {
-    if (m_lock >= 0)
-        ::close(m_lock);
-}
-
-ServerFolder::ServerFolder(ServerFolder&& other) noexcept
-    : m_path(std::exchange(other.m_path, {})), m_lock(std::exchange(other.m_lock, -1)) {}
-
-ServerFolder& ServerFolder::operator=(ServerFolder&& other) noexcept {
-    if (this != &other) {
-        if (m_lock >= 0)
-            ::close(m_lock);
-        m_path = std::exchange(other.m_path, {});
-        m_lock = std::exchange(other.m_lock, -1);
-    }
-    return *this;
 }
 
 void ServerFolder::remove() {
     if (!m_path.isEmpty())
         QDir(m_path).removeRecursively();
     m_path.clear();
-    if (m_lock >= 0)
-        ::close(m_lock);
-    m_lock = -1;
+    m_lock.reset();
 }
 
 void removeAbandonedServerFolders() {
@@ -109,13 +87,11 @@ void removeAbandonedServerFolders() {
         const QFileInfo info(path);
         if (info.isSymLink() || info.ownerId() != getuid())
             continue;
-        const int folder = openFolder(path);
-        if (folder < 0)
-            continue;
+        const FileDescriptor folder(openFolder(path));
         // Held while removing, so that the folder is never in two cleaners' hands.
-        if (lockFolder(folder, LOCK_EX | LOCK_NB) && stillAt(folder, path))
+        if (folder.isOpen() && lockFolder(folder.get(), LOCK_EX | LOCK_NB) &&
+            stillAt(folder.get(), path))
             QDir(path).removeRecursively();
-        ::close(folder);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SystemCalls.h"
+
 #include <QString>
 
 #include <utility>
@@ -16,11 +18,6 @@ public:
     // can be made.
     static ServerFolder make(QString& error);
     ServerFolder() = default;
-    ~ServerFolder();
-    ServerFolder(ServerFolder&& other) noexcept;
-    ServerFolder& operator=(ServerFolder&& other) noexcept;
-    ServerFolder(const ServerFolder&) = delete;
-    ServerFolder& operator=(const ServerFolder&) = delete;
 
     bool isEmpty() const { return m_path.isEmpty(); }
     const QString& path() const { return m_path; }
@@ -28,9 +25,10 @@ public:
     void remove();
 
 private:
-    ServerFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}
+    ServerFolder(QString path, FileDescriptor lock)
+        : m_path(std::move(path)), m_lock(std::move(lock)) {}
     QString m_path;
-    int m_lock = -1;
+    FileDescriptor m_lock; // the folder itself, which carries the lock
 };
 
 // Removes the folders that programs killed before they could remove them left behind (with a
