@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,23 +118,12 @@ Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format)
 
 QList<QByteArray> recordedSources(const OpenFolder& folder) {
     QList<QByteArray> sources;
-    if (folder.failure.isFailure())
+    const Result<QList<QByteArray>> names = namesIn(folder);
+    if (!names)
         return sources;
-    const int listingFd = openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
-    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
-    if (listing == nullptr) {
-        if (listingFd >= 0)
-            ::close(listingFd);
-        return sources;
-    }
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith(kRecordStart) && name.endsWith(kRecordEnd))
-            names << name;
-    }
-    ::closedir(listing);
-    for (const QByteArray& name : names) {
+    for (const QByteArray& name : *names) {
+        if (!name.startsWith(kRecordStart) || !name.endsWith(kRecordEnd))
+            continue;
         const QJsonObject json = readRecordJson(folder, name);
         if (json.contains("sourceBytes64"))
             sources << QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1());

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -100,19 +99,8 @@ bool stillThere(int at, const QByteArray& name, int open) {
 
 // The names in `folder`, "." and ".." left out.
 QList<QByteArray> entriesOf(const OpenFolder& folder) {
-    QList<QByteArray> names;
-    const int listingFd = openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
-    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
-    if (listing == nullptr) {
-        if (listingFd >= 0)
-            ::close(listingFd);
-        return {QByteArray(".")}; // unknown: never taken for empty
-    }
-    while (const dirent* entry = ::readdir(listing))
-        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-            names << QByteArray(entry->d_name);
-    ::closedir(listing);
-    return names;
+    // Unknown: never taken for empty.
+    return namesIn(folder).value_or(QList<QByteArray>{QByteArray(".")});
 }
 
 // The copy number of the folder among NAME, "NAME (2)", … that already names `document`, looked

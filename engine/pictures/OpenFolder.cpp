@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 Result<std::optional<QByteArray>> readFileIn(const OpenFolder& folder, const QByteArray& name,
@@ -37,4 +38,22 @@ Result<std::optional<QByteArray>> readFileIn(const OpenFolder& folder, const QBy
     if (file.error() != QFileDevice::NoError)
         return Failed(FailureReason::of(FailureKind::CannotReadFile, path, file.errorString()));
     return std::optional<QByteArray>(bytes);
+}
+
+Result<QList<QByteArray>> namesIn(const OpenFolder& folder) {
+    if (folder.failure.isFailure())
+        return Failed(folder.failure);
+    // A descriptor of its own: the listing closes it, and the folder's stays open.
+    FileDescriptor listed(openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY));
+    DIR* listing = listed.isOpen() ? ::fdopendir(listed.get()) : nullptr;
+    if (listing == nullptr)
+        return Failed(
+            FailureReason::ofSystemError(FailureKind::CannotReadFolder, folder.path, errno));
+    listed.release();
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing))
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << QByteArray(entry->d_name);
+    ::closedir(listing);
+    return names;
 }

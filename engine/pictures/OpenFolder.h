@@ -5,6 +5,7 @@
 #include "SystemCalls.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -24,3 +25,7 @@ struct OpenFolder {
 // LinkNotFollowed.
 Result<std::optional<QByteArray>> readFileIn(const OpenFolder& folder, const QByteArray& name,
                                              qint64 limit = 1 << 20);
+
+// The names in `folder`, "." and ".." left out; read through the descriptor, as every name in it
+// is. A folder that cannot be listed fails with CannotReadFolder and the system's error.
+Result<QList<QByteArray>> namesIn(const OpenFolder& folder);

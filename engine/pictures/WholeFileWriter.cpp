@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,29 +134,21 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
 Result<> removeLeftTemporaries(const OpenFolder& folder) {
     if (folder.failure.isFailure())
         return Failed(folder.failure);
-    const int listingFd = openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
-    DIR* listing = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
-    if (listing == nullptr) {
-        const int error = errno;
-        if (listingFd >= 0)
-            ::close(listingFd);
-        return Failed(
-            FailureReason::ofSystemError(FailureKind::CannotMakeFolder, folder.path, error));
-    }
-    QList<QByteArray> left;
-    while (const dirent* entry = ::readdir(listing)) {
-        const QByteArray entryName(entry->d_name);
+    const Result<QList<QByteArray>> names = namesIn(folder);
+    if (!names)
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotMakeFolder, folder.path,
+                                                   names.error().systemError));
+    for (const QByteArray& entryName : *names) {
         struct stat status {};
-        if (isTemporaryName(entryName) &&
-            ::fstatat(folder.descriptor.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode))
-            left << entryName;
-    }
-    ::closedir(listing);
-    for (const QByteArray& entryName : left)
+        if (!isTemporaryName(entryName) ||
+            ::fstatat(folder.descriptor.get(), entryName.constData(), &status,
+                      AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
+            continue;
         if (::unlinkat(folder.descriptor.get(), entryName.constData(), 0) != 0 && errno != ENOENT)
             return Failed(FailureReason::ofSystemError(
                 FailureKind::CannotWritePicture,
                 folder.path + QLatin1Char('/') + decodeLocalPath(entryName), errno));
+    }
     return {};
 }
