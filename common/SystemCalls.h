@@ -137,3 +137,13 @@ inline int openFolderWithoutFollowing(int at, const char* name, bool& isLink) {
     isLink = fd < 0 && failedAtLink(at, name, errno);
     return fd;
 }
+
+// Whether `name` below `at` (a descriptor, or AT_FDCWD) is still the file held open as `open`,
+// the name's last component not followed: another program may have removed or replaced it
+// between the opening and now.
+inline bool stillNames(int at, const char* name, int open) {
+    struct stat there {};
+    struct stat held {};
+    return ::fstatat(at, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(open, &held) == 0 &&
+           there.st_dev == held.st_dev && there.st_ino == held.st_ino;
+}

@@ -88,15 +88,6 @@ bool lockFolder(int folder, const std::function<bool()>& stopped) {
     }
 }
 
-// Whether `name` below `at` is still the folder `open` (another run may have removed or replaced
-// it between opening and locking).
-bool stillThere(int at, const QByteArray& name, int open) {
-    struct stat there {};
-    struct stat held {};
-    return ::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(open, &held) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
-}
-
 // The names in `folder`, "." and ".." left out.
 QList<QByteArray> entriesOf(const OpenFolder& folder) {
     // Unknown: never taken for empty.
@@ -176,7 +167,7 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
         };
         if (!lockFolder(open->descriptor.get(), stopped))
             return giveUp(FailureReason::of(FailureKind::Stopped));
-        if (!stillThere(current->get(), folder.name, open->descriptor.get())) {
+        if (!stillNames(current->get(), folder.name.constData(), open->descriptor.get())) {
             if (++lookedAgain > 10)
                 return giveUp(FailureReason::of(FailureKind::CannotMakeFolder, folder.path,
                                                 QStringLiteral("it keeps being replaced")));

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace office {
@@ -31,16 +30,6 @@ bool lockFolder(int folder, int how) {
     return true;
 }
 
-// Whether `folder` still is what `path` names: a cleaner in another program may have taken it
-// in the moment between its making and its locking.
-bool stillAt(int folder, const QString& path) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(folder, &held) == 0 &&
-           ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
 } // namespace
 
 ServerFolder ServerFolder::make(QString& error) {
@@ -55,7 +44,8 @@ ServerFolder ServerFolder::make(QString& error) {
         }
         const QString path = QFile::decodeName(name);
         FileDescriptor lock(openFolder(path));
-        if (lock.isOpen() && lockFolder(lock.get(), LOCK_SH) && stillAt(lock.get(), path))
+        if (lock.isOpen() && lockFolder(lock.get(), LOCK_SH) &&
+            stillNames(AT_FDCWD, name.constData(), lock.get()))
             return ServerFolder(path, std::move(lock));
     }
     error = QStringLiteral("no private folder for the office server");
@@ -90,7 +80,7 @@ void removeAbandonedServerFolders() {
         const FileDescriptor folder(openFolder(path));
         // Held while removing, so that the folder is never in two cleaners' hands.
         if (folder.isOpen() && lockFolder(folder.get(), LOCK_EX | LOCK_NB) &&
-            stillAt(folder.get(), path))
+            stillNames(AT_FDCWD, QFile::encodeName(path).constData(), folder.get()))
             QDir(path).removeRecursively();
     }
 }
