@@ -11,8 +11,13 @@ FailureReason failureFromAutomationError(const automation::AutomationError& erro
     switch (scode) {
     case word_error::FileMissing:
         return FailureReason::of(FailureKind::FileMissing);
-    case word_error::CannotOpen:
-        return FailureReason::of(FailureKind::CannotOpenDocument, {}, error.description());
+    case word_error::CannotOpen: {
+        // The detail is the errno the program met, which the window says in Chinese.
+        FailureReason reason =
+            FailureReason::of(FailureKind::CannotOpenDocument, {}, error.description());
+        reason.systemError = error.detail();
+        return reason;
+    }
     case word_error::FileEmpty:
         return FailureReason::of(FailureKind::FileEmpty);
     case word_error::NotWordDocument:

@@ -33,6 +33,10 @@ private slots:
         QTest::newRow("cannot open") << exception << int(word_error::CannotOpen) << 0 << true
                                      << "the file cannot be opened: General input/output error"
                                      << "无法打开文件";
+        QTest::newRow("cannot open, errno")
+            << exception << int(word_error::CannotOpen) << EACCES << true
+            << "the file cannot be opened: General input/output error"
+            << "无法打开文件：权限不够";
         QTest::newRow("empty") << exception << int(word_error::FileEmpty) << 0 << true
                                << "the file is empty"
                                << "文件是空的";
