@@ -9,12 +9,12 @@ _tessaly_convert() {
         -o|--output) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --files-from|--report) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
         --shard) mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur"); return ;;
-        -j|--jobs|--pages|--quality) return ;;
+        -j|--jobs|--pages|--quality|--timeout) return ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-f --format -s --size -o --output -j --jobs
             -r --recursive --files-from -0 --null --skip-existing --report --shard --pages
-            --quality -q --quiet -v --verbose -h --help --version' -- "$cur")
+            --quality --timeout -q --quiet -v --verbose -h --help --version' -- "$cur")
         return
     fi
     # Documents, and the folders that lead to them.
