@@ -1,7 +1,7 @@
 // How much tessaly-office adds to LibreOffice's own work, and how long a page takes.
 //
 //   bench_office [--office-path DIR] [repetitions] [documents...]
-//     (default: the system's LibreOffice, 3, /work/shared/samples/*.doc*)
+//     (default: the system's LibreOffice, 3, the .doc and .docx files in $TESSALY_SAMPLES)
 //
 // For each document, the median over the repetitions of
 //   - total: Application, Open, the page loop and Close + Quit through the automation client,
@@ -130,13 +130,12 @@ int main(int argc, char* argv[]) {
     if (!arguments.isEmpty() && arguments.first().toInt() > 0)
         repetitions = arguments.takeFirst().toInt();
     QStringList documents = arguments;
+    const QString samples = qEnvironmentVariable("TESSALY_SAMPLES");
+    if (documents.isEmpty() && !samples.isEmpty())
+        for (const QString& name : QDir(samples).entryList({"*.doc", "*.docx"}, QDir::Files))
+            documents << QDir(samples).absoluteFilePath(name);
     if (documents.isEmpty()) {
-        const QDir samples(QStringLiteral("/work/shared/samples"));
-        for (const QString& name : samples.entryList({"*.doc", "*.docx"}, QDir::Files))
-            documents << samples.filePath(name);
-    }
-    if (documents.isEmpty()) {
-        std::fprintf(stderr, "no documents\n");
+        std::fprintf(stderr, "no documents: name them or set TESSALY_SAMPLES to a folder\n");
         return 1;
     }
 

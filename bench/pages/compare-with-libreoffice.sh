@@ -13,6 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 shift || true
 if (($#)); then documents=("$@"); else documents=("$here"/../../../shared/samples/*.doc*); fi
+# The program names each document by its absolute path without . or .. in it; so must we, to
+# find its line in the log.
+mapfile -t documents < <(realpath -s -- "${documents[@]}")
 size=${SIZE:-small}
 fuzz=${FUZZ:-10%}
 case $size in small) x=840 y=1188 ;; medium) x=2100 y=2970 ;; large) x=4200 y=5940 ;;
