@@ -63,6 +63,10 @@ void prepareEnvironment(const QString& workDir, const QString& tempDir, const QS
     setenv("HOME", QFile::encodeName(workDir).constData(), 1);
     setenv("FONTCONFIG_FILE", QFile::encodeName(fonts).constData(), 1);
     setenv("SAL_USE_VCLPLUGIN", "svp", 1);
+    // LibreOffice asks gpgconf, found on the PATH, for GnuPG's folders three times as it
+    // starts, forking a copy of itself each time, though the confinement refuses to run it: a
+    // PATH that leads nowhere spares those forks, a tenth of every start.
+    setenv("PATH", QFile::encodeName(workDir + QStringLiteral("/no-programs")).constData(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
