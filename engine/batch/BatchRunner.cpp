@@ -259,7 +259,6 @@ private:
                 }
             }
             bool finished = false;
-            std::int32_t pages = 0;
             {
                 std::lock_guard guard(m_mutex);
                 Document& document = m_documents[static_cast<std::size_t>(task.index)];
@@ -268,10 +267,9 @@ private:
                 if (pictureWritten(failure))
                     ++document.outcome.pictures;
                 finished = --document.pagesInFlight == 0 && document.officeDone;
-                pages = document.outcome.pages;
             }
             if (failure.kind != FailureKind::Stopped)
-                m_observer.pageWritten(task.index, task.job.pageNumber, pages);
+                m_observer.pageWritten(task.index, task.job.pageNumber, task.job.pageCount);
             if (finished)
                 finish(task.index);
         }

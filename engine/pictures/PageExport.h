@@ -22,6 +22,9 @@ struct PageJob {
     // fileName only names it in messages.
     std::shared_ptr<const OpenFolder> folder;
     int quality = -1; // JPEG quality, -1 for the encoder's default
+    // The document's pages, for telling progress: a page may be written before Word is through
+    // with the document.
+    std::int32_t pageCount = 0;
 };
 
 // Draws the page onto a white picture of its size, in the page's own orientation, and writes it. A

@@ -152,6 +152,7 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
             if (m_pageFilter && !m_pageFilter(page))
                 continue;
             PageJob job = fetchPage(page, window, pages, size, outputPrefix, outputSuffix);
+            job.pageCount = count;
             if (m_pageSink) {
                 m_pageSink(std::move(job));
             } else {

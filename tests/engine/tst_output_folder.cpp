@@ -8,6 +8,7 @@
 #include "automation/ComApartment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +33,16 @@ public:
     void documentDone(int index, const DocumentOutcome& outcome) override {
         done.insert(index, outcome);
     }
+    void pageWritten(int, std::int32_t page, std::int32_t count) override {
+        std::lock_guard lock(*pagesMutex);
+        pagesWritten << qMakePair(page, count);
+    }
+    int pagesWrittenSoFar() {
+        std::lock_guard lock(*pagesMutex);
+        return static_cast<int>(pagesWritten.size());
+    }
+    std::unique_ptr<std::mutex> pagesMutex = std::make_unique<std::mutex>();
+    QList<QPair<std::int32_t, std::int32_t>> pagesWritten; // page, of how many
     QStringList messages;
     QList<FailureReason> causes;
     QMap<int, DocumentOutcome> done;
@@ -372,6 +384,30 @@ private slots:
             QCOMPARE(readAll(victim + "/" + file), QByteArray("precious"));
         QVERIFY(QFileInfo(out + "/" + swapped).isSymLink());
         QCOMPARE(filesUnder(out + "/moved"), moved);
+    }
+
+    // Pages are drawn beside Word: one may be written while Word still hands over the next, and
+    // it is told with the document's page count all the same.
+    void everyPageIsToldWithItsDocumentsPageCount() {
+        word->script.pageCount = 3;
+        bool firstPageToldEarly = false;
+        word->script.pageBits = [&](int page) {
+            if (page == 2) {
+                QElapsedTimer waited;
+                waited.start();
+                while (outcomes.pagesWrittenSoFar() == 0 && waited.elapsed() < 10000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                firstPageToldEarly = outcomes.pagesWrittenSoFar() > 0;
+            }
+            static const QByteArray blank = makeTestPdf(QSizeF(210, 297), QRectF());
+            return automation::Variant::fromBytes(blank);
+        };
+        const auto results = convert({"/docs/report.docx"}, "png", 2);
+        QVERIFY(results.value(0).converted);
+        QVERIFY(firstPageToldEarly);
+        QCOMPARE(outcomes.pagesWritten.size(), 3);
+        for (const auto& [page, count] : outcomes.pagesWritten)
+            QCOMPARE(count, 3);
     }
 
     void theOutputFolderItselfMayBeALink() {
