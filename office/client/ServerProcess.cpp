@@ -45,7 +45,8 @@ std::vector<QByteArray> serverEnvironment() {
     // LibreOffice builds its configuration and each document's layout in malloc'd memory that
     // it touches page by page; in huge pages where the kernel offers them on request, a start
     // and a document take a fifth fewer page faults and about a sixth less processor time.
-    std::vector<QByteArray> kept = {"PATH=/usr/bin:/bin", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
+    // No PATH: the server sets its own, which leads nowhere, before LibreOffice starts.
+    std::vector<QByteArray> kept = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const QByteArray variable(*entry);
         const QByteArray name = variable.left(variable.indexOf('='));
