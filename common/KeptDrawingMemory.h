@@ -7,11 +7,13 @@
 // the kernel interrupt every processor that runs one of the program's threads, and each page
 // taken again is a fault: together a third of the drawing threads' processor time. Linked into a
 // program (see cmake/KeptDrawingMemory.cmake), this takes the place of madvise() and keeps small
-// blocks instead, cleared, which is all the library may expect of memory it gave back.
+// blocks instead, cleared, which is all the library may expect of memory it gave back. The price
+// is the memory so kept: a few MiB, what the library has given back and not yet taken again.
 namespace kept_drawing_memory {
 
-// Blocks larger than this still go back to the kernel, so what is kept stays small.
-constexpr std::size_t kMostKept = std::size_t{1} << 20;
+// Nearly all the library gives back comes in blocks of 16 to 64 KiB. Larger blocks still go back
+// to the kernel: clearing them costs more than it saves, and keeping them would cost memory.
+constexpr std::size_t kMostKept = std::size_t{64} << 10;
 
 // Whether `code` lies in the drawing library's machine code.
 bool isDrawingLibraryCode(const void* code);
