@@ -1,12 +1,13 @@
 #include "KeptDrawingMemory.h"
 
+#include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace kept_drawing_memory {
@@ -61,6 +62,29 @@ const bool drawingLibraryFound = [] {
     return drawingLibraryCode.end != 0;
 }();
 
+// The zeros are copied in by the kernel, from /dev/zero, rather than by memset: should the library
+// ever discard memory it has already made inaccessible, the kernel says so where memset would
+// crash, and the block is discarded as asked. False when the block was not (wholly) cleared.
+bool clearedByKernel(void* address, std::size_t length) {
+    static const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    if (zeros < 0)
+        return false;
+    const int callersErrno = errno;
+    auto* at = static_cast<char*>(address);
+    while (length > 0) {
+        const ssize_t copied = read(zeros, at, length);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0) {
+            errno = callersErrno;
+            return false;
+        }
+        at += copied;
+        length -= static_cast<std::size_t>(copied);
+    }
+    return true;
+}
+
 } // namespace
 
 bool isDrawingLibraryCode(const void* code) {
@@ -71,10 +95,9 @@ bool isDrawingLibraryCode(const void* code) {
 
 int advise(void* address, std::size_t length, int advice, const void* caller) {
     // Private memory that is discarded reads as zeros afterwards; the library relies on that.
-    if (advice == MADV_DONTNEED && length <= kMostKept && isDrawingLibraryCode(caller)) {
-        std::memset(address, 0, length);
+    if (advice == MADV_DONTNEED && length <= kMostKept && isDrawingLibraryCode(caller) &&
+        clearedByKernel(address, length))
         return 0;
-    }
     return static_cast<int>(syscall(SYS_madvise, address, length, advice));
 }
 

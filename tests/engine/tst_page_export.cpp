@@ -104,29 +104,34 @@ private slots:
     }
 
     // The drawing library's discarded memory is kept, but must read as zeros as if the kernel
-    // had taken it; other callers, larger blocks and other advice go to the kernel unchanged.
+    // had taken it; other callers, larger blocks, other advice and memory that cannot be written
+    // go to the kernel unchanged.
     void memoryTheDrawingLibraryDiscardsReadsAsZeros_data() {
         using kept_drawing_memory::kMostKept;
         QTest::addColumn<bool>("fromDrawingLibrary");
         QTest::addColumn<qsizetype>("length");
         QTest::addColumn<int>("advice");
+        QTest::addColumn<bool>("inaccessible");
         QTest::addColumn<bool>("cleared");
         QTest::addColumn<bool>("kept");
         const qsizetype page = sysconf(_SC_PAGESIZE);
         QTest::newRow("drawing library, small")
-            << true << 16 * page << MADV_DONTNEED << true << true;
+            << true << 16 * page << MADV_DONTNEED << false << true << true;
         QTest::newRow("drawing library, at the most kept")
-            << true << qsizetype(kMostKept) << MADV_DONTNEED << true << true;
+            << true << qsizetype(kMostKept) << MADV_DONTNEED << false << true << true;
         QTest::newRow("drawing library, larger")
-            << true << qsizetype(kMostKept) + page << MADV_DONTNEED << true << false;
+            << true << qsizetype(kMostKept) + page << MADV_DONTNEED << false << true << false;
         QTest::newRow("drawing library, other advice")
-            << true << 16 * page << MADV_NORMAL << false << true;
-        QTest::newRow("elsewhere") << false << 16 * page << MADV_DONTNEED << true << false;
+            << true << 16 * page << MADV_NORMAL << false << false << true;
+        QTest::newRow("drawing library, inaccessible")
+            << true << 16 * page << MADV_DONTNEED << true << true << false;
+        QTest::newRow("elsewhere") << false << 16 * page << MADV_DONTNEED << false << true << false;
     }
     void memoryTheDrawingLibraryDiscardsReadsAsZeros() {
         QFETCH(bool, fromDrawingLibrary);
         QFETCH(qsizetype, length);
         QFETCH(int, advice);
+        QFETCH(bool, inaccessible);
         QFETCH(bool, cleared);
         QFETCH(bool, kept);
         const void* drawingCode = dlsym(RTLD_DEFAULT, "_ZNK12QPdfDocument9pageCountEv");
@@ -140,9 +145,13 @@ private slots:
         QVERIFY(memory != MAP_FAILED);
         auto* bytes = static_cast<unsigned char*>(memory);
         std::memset(bytes, 0xab, size);
+        if (inaccessible)
+            QCOMPARE(mprotect(memory, size, PROT_NONE), 0);
         QCOMPARE(kept_drawing_memory::advise(memory, size, advice,
                                              fromDrawingLibrary ? drawingCode : ownCode),
                  0);
+        if (inaccessible)
+            QCOMPARE(mprotect(memory, size, PROT_READ | PROT_WRITE), 0);
         // Residence first: reading a discarded page maps the kernel's page of zeros into it.
         const long page = sysconf(_SC_PAGESIZE);
         std::vector<unsigned char> resident(size / static_cast<std::size_t>(page));
