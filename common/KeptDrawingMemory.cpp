@@ -55,12 +55,9 @@ CodeRange findDrawingLibraryCode() {
 }
 
 // Found before main, when the library, linked with the program, is loaded and no thread of the
-// program runs yet; a call before that finds no range and goes to the kernel.
-CodeRange drawingLibraryCode;
-const bool drawingLibraryFound = [] {
-    drawingLibraryCode = findDrawingLibraryCode();
-    return drawingLibraryCode.end != 0;
-}();
+// program runs yet; a call before that, or without the library, meets an empty range and goes
+// to the kernel.
+const CodeRange drawingLibraryCode = findDrawingLibraryCode();
 
 // The zeros are copied in by the kernel, from /dev/zero, rather than by memset: should the library
 // ever discard memory it has already made inaccessible, the kernel says so where memset would
@@ -89,8 +86,7 @@ bool clearedByKernel(void* address, std::size_t length) {
 
 bool isDrawingLibraryCode(const void* code) {
     const auto address = reinterpret_cast<std::uintptr_t>(code);
-    return drawingLibraryFound && address >= drawingLibraryCode.begin &&
-           address < drawingLibraryCode.end;
+    return address >= drawingLibraryCode.begin && address < drawingLibraryCode.end;
 }
 
 int advise(void* address, std::size_t length, int advice, const void* caller) {
