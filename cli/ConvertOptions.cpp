@@ -40,10 +40,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "waits for it."));
     const QCommandLineOption format({"f", "format"}, "Picture format: jpg, png or bmp (jpg).",
                                     "jpg|png|bmp", "jpg");
-    const QCommandLineOption size({"s", "size"},
-                                  "Picture size: large (4200 x 5940), medium (2100 x 2970) or "
-                                  "small (840 x 1188), swapped for landscape pages (medium).",
-                                  "large|medium|small", "medium");
+    const QCommandLineOption size(
+        {"s", "size"},
+        "Picture size: large (4200 x 5940), medium (2100 x 2970) or small (840 x 1188), swapped "
+        "for landscape pages; a page of another shape than A4 is drawn as large as fits, "
+        "centred on white (medium).",
+        "large|medium|small", "medium");
     const QCommandLineOption output(
         {"o", "output"}, "Existing folder to write into (the current folder).", "DIR", ".");
     // A container's own limits count, not the host's: say which one gives the number.

@@ -7,7 +7,7 @@
 
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
-    const QImage picture = renderPageInItsOrientation(job.pdfBytes, job.size, &drawn);
+    const QImage picture = renderPageInItsShape(job.pdfBytes, job.size, &drawn);
     const Result<> written = job.folder
                                  ? writePicture(picture, *job.folder, job.fileName, job.quality)
                                  : writePicture(picture, job.fileName, job.quality);

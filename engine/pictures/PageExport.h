@@ -27,10 +27,10 @@ struct PageJob {
     std::int32_t pageCount = 0;
 };
 
-// Draws the page onto a white picture of its size, in the page's own orientation, and writes it. A
-// page whose bits are not a PDF, or that cannot be drawn at its size, is still written white, and
-// fails its document. A picture that cannot be written is told to the user ("缓存图像文件失败！")
-// once.
+// Draws the page onto a white picture of its size, in the page's own orientation and shape, and
+// writes it. A page whose bits are not a PDF, or that cannot be drawn at its size, is still
+// written white, and fails its document. A picture that cannot be written is told to the user
+// ("缓存图像文件失败！") once.
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier);
 
 // Whether the page's picture is on disk after exportPage gave `failure`: a page that could not

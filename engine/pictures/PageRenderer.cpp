@@ -1,5 +1,7 @@
 #include "PageRenderer.h"
 
+#include "PageFit.h"
+
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
@@ -104,16 +106,19 @@ QImage pictureOverWhite(OnePagePdf& pdf, QSize size, bool* drawn) {
     return overWhite(std::move(page));
 }
 
-} // namespace
-
-QSize sizeInPageOrientation(QSize size, QSizeF pageSize) {
-    const bool pageIsLandscape = pageSize.width() > pageSize.height();
-    const bool pageIsPortrait = pageSize.height() > pageSize.width();
-    if ((pageIsLandscape && size.height() > size.width()) ||
-        (pageIsPortrait && size.width() > size.height()))
-        return size.transposed();
-    return size;
+// The drawn page copied into `area` of a white picture of `size`.
+QImage placedOnWhite(const QImage& page, QSize size, QRect area) {
+    QImage picture = whitePicture(size);
+    if (picture.isNull() || page.isNull())
+        return picture;
+    const auto rowBytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(picture.scanLine(area.y() + y)) + area.x(),
+                    page.constScanLine(y), rowBytes);
+    return picture;
 }
+
+} // namespace
 
 QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size) {
     OnePagePdf pdf(pdfBytes);
@@ -125,7 +130,16 @@ QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
     return pictureOverWhite(pdf, size, drawn);
 }
 
-QImage renderPageInItsOrientation(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+QImage renderPageInItsShape(const QByteArray& pdfBytes, QSize size, bool* drawn) {
     OnePagePdf pdf(pdfBytes);
-    return pictureOverWhite(pdf, sizeInPageOrientation(size, pdf.pointSize()), drawn);
+    const QSizeF pageSize = pdf.pointSize();
+    const QSize pictureSize = sizeInPageOrientation(size, pageSize);
+    const QRect area = pageAreaInPicture(pictureSize, pageSize);
+    if (area.size() == pictureSize)
+        return pictureOverWhite(pdf, pictureSize, drawn);
+    bool pageDrawn = false;
+    const QImage page = pictureOverWhite(pdf, area.size(), &pageDrawn);
+    if (drawn)
+        *drawn = pageDrawn;
+    return placedOnWhite(pageDrawn ? page : QImage(), pictureSize, area);
 }

@@ -15,10 +15,9 @@ QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn = n
 // laid over white; a null image when the bytes are not a PDF with a page.
 QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size);
 
-// Draws the page as renderPagePicture does, at `size` turned to the page's own orientation: a
-// page wider than tall gets the wider of the two sizes, a page taller than wide the taller. A
-// square page, and bytes that are no PDF, keep `size`.
-QImage renderPageInItsOrientation(const QByteArray& pdfBytes, QSize size, bool* drawn = nullptr);
-
-// `size`, width and height swapped when it lies the other way than a page of `pageSize`.
-QSize sizeInPageOrientation(QSize size, QSizeF pageSize);
+// Draws the page onto a white picture of `size` turned to the page's own orientation (a page
+// wider than tall gets the wider of the two sizes, a page taller than wide the taller; a square
+// page, and bytes that are no PDF, keep `size`), at the largest scale that keeps the page's
+// shape, centred: a page of another shape than the picture leaves white margins at two sides.
+// `drawn` and a null image as for renderPagePicture.
+QImage renderPageInItsShape(const QByteArray& pdfBytes, QSize size, bool* drawn = nullptr);

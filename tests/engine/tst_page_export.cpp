@@ -1,4 +1,5 @@
 #include "KeptDrawingMemory.h"
+#include "PageFit.h"
 #include "PageRenderer.h"
 #include "PictureEncoder.h"
 #include "PictureSize.h"
@@ -64,6 +65,109 @@ private slots:
         QCOMPARE(picture.pixel(295, 395), qRgb(0, 0, 0));
         QCOMPARE(picture.pixel(140, 190), qRgb(255, 255, 255));
         QCOMPARE(picture.pixel(160, 210), qRgb(0, 0, 0));
+    }
+
+    // Page sizes in points, as PDFs give them; Word's A4 (11906 x 16838 twips) is a little wider
+    // than ISO's but must still fill an A4-shaped picture at every size.
+    void aPageTakesTheLargestAreaOfItsShape_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<QRect>("area");
+        const QSizeF isoA4(595.276, 841.89);
+        const QSizeF wordA4(595.3, 841.9);
+        for (const QSize picture : {QSize(840, 1188), QSize(2100, 2970), QSize(4200, 5940)}) {
+            const QByteArray name = QByteArray::number(picture.width());
+            QTest::newRow("ISO A4 at " + name) << picture << isoA4 << QRect(QPoint(), picture);
+            QTest::newRow("Word's A4 at " + name) << picture << wordA4 << QRect(QPoint(), picture);
+            QTest::newRow("Word's A4 landscape at " + name)
+                << picture.transposed() << wordA4.transposed()
+                << QRect(QPoint(), picture.transposed());
+        }
+        QTest::newRow("Letter") << QSize(840, 1188) << QSizeF(612, 792) << QRect(0, 50, 840, 1087);
+        QTest::newRow("Letter, large")
+            << QSize(4200, 5940) << QSizeF(612, 792) << QRect(0, 252, 4200, 5435);
+        QTest::newRow("Legal") << QSize(840, 1188) << QSizeF(612, 1008) << QRect(59, 0, 721, 1188);
+        QTest::newRow("Letter landscape")
+            << QSize(1188, 840) << QSizeF(792, 612) << QRect(50, 0, 1087, 840);
+        QTest::newRow("square") << QSize(840, 1188) << QSizeF(500, 500) << QRect(0, 174, 840, 840);
+        QTest::newRow("a thread") << QSize(840, 1188) << QSizeF(1, 100000)
+                                  << QRect(419, 0, 1, 1188);
+        QTest::newRow("no page") << QSize(840, 1188) << QSizeF() << QRect(0, 0, 840, 1188);
+    }
+    void aPageTakesTheLargestAreaOfItsShape() {
+        QFETCH(QSize, picture);
+        QFETCH(QSizeF, page);
+        QFETCH(QRect, area);
+        QCOMPARE(pageAreaInPicture(picture, page), area);
+    }
+
+    // Drawn for real: a page painted black all over covers exactly its area and nothing else,
+    // and a square on it stays square, at the page's own orientation.
+    void aPageIsDrawnInItsShapeCentredOnWhite_data() {
+        QTest::addColumn<QSizeF>("pageMillimetres");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("A4") << QSizeF(210, 297) << QSize(840, 1188) << QRect(0, 0, 840, 1188);
+        QTest::newRow("Letter") << QSizeF(215.9, 279.4) << QSize(840, 1188)
+                                << QRect(0, 50, 840, 1087);
+        QTest::newRow("Legal") << QSizeF(215.9, 355.6) << QSize(840, 1188)
+                               << QRect(59, 0, 721, 1188);
+        QTest::newRow("Letter landscape")
+            << QSizeF(279.4, 215.9) << QSize(1188, 840) << QRect(50, 0, 1087, 840);
+    }
+    void aPageIsDrawnInItsShapeCentredOnWhite() {
+        QFETCH(QSizeF, pageMillimetres);
+        QFETCH(QSize, picture);
+        QFETCH(QRect, area);
+        // Non-white pixels' bounds, and whether anything outside them is not white.
+        const auto inkBounds = [](const QImage& image) {
+            QRect bounds;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255))
+                        bounds |= QRect(x, y, 1, 1);
+            return bounds;
+        };
+        bool drawn = false;
+        const QImage full = renderPageInItsShape(makeTestPdf(pageMillimetres, QRectF(0, 0, 1, 1)),
+                                                 QSize(840, 1188), &drawn);
+        QVERIFY(drawn);
+        QCOMPARE(full.size(), picture);
+        QCOMPARE(full.format(), QImage::Format_RGB32);
+        QCOMPARE(inkBounds(full), area);
+        QCOMPARE(full.pixel(area.center()), qRgb(0, 0, 0));
+
+        // A square of a fifth of the page's width, in its middle.
+        const qreal side = pageMillimetres.width() / 5;
+        const QRectF square((pageMillimetres.width() - side) / 2 / pageMillimetres.width(),
+                            (pageMillimetres.height() - side) / 2 / pageMillimetres.height(),
+                            side / pageMillimetres.width(), side / pageMillimetres.height());
+        const QRect ink =
+            inkBounds(renderPageInItsShape(makeTestPdf(pageMillimetres, square), QSize(840, 1188)));
+        QVERIFY2(qAbs(ink.width() - ink.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(ink.width()).arg(ink.height())));
+        QVERIFY(qAbs(ink.center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(ink.center().y() - area.center().y()) <= 1);
+    }
+
+    // An A4 page fills its picture exactly as when drawn at that size.
+    void anA4PageIsDrawnAsAtExactlyThePictureSize() {
+        const QByteArray pdf = makeTestPdfWithEllipse(
+            QSizeF(210, 297), QRectF(0.1234, 0.2171, 0.6111, 0.5057), QColor(200, 101, 50));
+        QCOMPARE(renderPageInItsShape(pdf, QSize(840, 1188)),
+                 renderPagePicture(pdf, QSize(840, 1188)));
+    }
+
+    // A page that cannot be drawn leaves the whole picture white, in the page's orientation.
+    void anUndrawablePageLeavesItsPictureWhite() {
+        bool drawn = true;
+        const QImage picture =
+            renderPageInItsShape(QByteArray("%PDF-1.4 garbage"), QSize(40, 60), &drawn);
+        QVERIFY(!drawn);
+        QCOMPARE(picture.size(), QSize(40, 60));
+        QImage white(40, 60, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QCOMPARE(picture, white);
     }
 
     // Curved edges come out of the PDF renderer partly transparent; each

@@ -336,16 +336,16 @@ private slots:
         QCOMPARE(filesUnder(out.path()), expected);
     }
 
-    void thePageIsStretchedOverAWhitePicture_data() {
+    void thePageIsDrawnInItsShapeOverAWhitePicture_data() {
         QTest::addColumn<QString>("suffix");
         QTest::newRow("jpg") << ".jpg";
         QTest::newRow("png") << ".png";
         QTest::newRow("bmp") << ".BMP";
     }
-    void thePageIsStretchedOverAWhitePicture() {
+    void thePageIsDrawnInItsShapeOverAWhitePicture() {
         QFETCH(QString, suffix);
-        // A square page with its top-left quarter black, drawn onto a portrait picture: the
-        // quarter must cover the top-left quarter of the picture.
+        // A square page with its top-left quarter black, drawn onto a portrait picture: the page
+        // takes the picture's width, centred from top to bottom, and its quarter stays square.
         const QByteArray pdf = makeTestPdf(QSizeF(100, 100), QRectF(0, 0, 0.5, 0.5));
         word->script.pageBits = [&](int) { return Variant::fromBytes(pdf); };
         CWordSession session(notifier);
@@ -353,12 +353,14 @@ private slots:
         const QImage picture(out.filePath("1" + suffix));
         QCOMPARE(picture.size(), QSize(840, 1188));
         const auto grey = [&](int x, int y) { return qGray(picture.pixel(x, y)); };
-        QVERIFY(grey(10, 10) < 30);
-        QVERIFY(grey(410, 584) < 30);  // just inside the black quarter
-        QVERIFY(grey(430, 604) > 225); // just outside it
-        QVERIFY(grey(830, 10) > 225);
-        QVERIFY(grey(10, 1178) > 225);
-        QVERIFY(grey(830, 1178) > 225);
+        const int top = (1188 - 840) / 2;
+        QVERIFY(grey(10, top - 10) > 225); // white paper above the page
+        QVERIFY(grey(10, top + 10) < 30);
+        QVERIFY(grey(410, top + 410) < 30);  // just inside the black quarter
+        QVERIFY(grey(430, top + 430) > 225); // just outside it
+        QVERIFY(grey(830, top + 10) > 225);
+        QVERIFY(grey(10, top + 830) > 225);
+        QVERIFY(grey(10, 1178) > 225); // white paper below the page
     }
 
     void convertingAgainReplacesThePictures() {
