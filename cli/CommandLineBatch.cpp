@@ -176,6 +176,7 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
     request.outputDir = options.outputDir;
     request.imageFormat = options.imageFormat;
     request.imageSize = options.imageSize;
+    request.scale = options.scale;
     request.quality = options.quality;
     if (options.pages) {
         request.pageFilter = [pages = *options.pages](std::int32_t page) {

@@ -3,10 +3,13 @@
 #include "ExitStatus.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
+#include "PictureLimits.h"
 #include "ProgramVersions.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -14,6 +17,8 @@ namespace {
 
 constexpr int kMostJobs = 16;
 constexpr int kLongestTimeout = 24 * 60 * 60;
+constexpr int kFewestDotsPerInch = 10;
+constexpr int kMostDotsPerInch = 2400;
 
 bool isFolder(const QString& path) {
     struct stat status {};
@@ -46,6 +51,25 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "for landscape pages; a page of another shape than A4 is drawn as large as fits, "
         "centred on white (medium).",
         "large|medium|small", "medium");
+    const QCommandLineOption dpi(
+        "dpi",
+        QStringLiteral("Draw each page at N dots per inch of its own size, %1 to %2, instead of "
+                       "--size: an A4 page at 300 dpi is 2480 x 3508, a Letter page 2550 x 3300, "
+                       "a landscape page turned.")
+            .arg(kFewestDotsPerInch)
+            .arg(kMostDotsPerInch),
+        "N");
+    const QCommandLineOption width(
+        "width",
+        "Draw each page PX pixels wide, its shape kept, instead of --size (at most 65535 for "
+        "jpg).",
+        "PX");
+    const QCommandLineOption height(
+        "height",
+        "Draw each page PX pixels tall, its shape kept, instead of --size (at most 65535 for "
+        "jpg). A page whose picture would be over its format's limit or over 268,435,456 pixels "
+        "(1 GiB to draw) is refused before it is drawn, and its document fails.",
+        "PX");
     const QCommandLineOption output(
         {"o", "output"}, "Existing folder to write into (the current folder).", "DIR", ".");
     // A container's own limits count, not the host's: say which one gives the number.
@@ -81,8 +105,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                            "-print0 writes them, instead of a new line.");
     const QCommandLineOption skipExisting(
         "skip-existing",
-        "Skip a document whose pictures an earlier run completed with the same format, size, "
-        "quality and pages, while the document is unchanged. The record of that run names the "
+        "Skip a document whose pictures an earlier run completed with the same format, size "
+        "(or --dpi, --width, --height), quality and pages, while the document is unchanged. The "
+        "record of that run names the "
         "Tessaly and LibreOffice that drew the pictures; a record of other versions still "
         "counts: to draw the pictures again after an upgrade, leave out --skip-existing.");
     const QCommandLineOption report(
@@ -119,9 +144,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "SECONDS", "180");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({format, size, output, jobs, recursive, filesFrom, nullSeparated,
-                       skipExisting, report, shard, pages, quality, quiet, verbose, timeout, help,
-                       version});
+    parser.addOptions({format,    size,      dpi,           width,        height, output, jobs,
+                       recursive, filesFrom, nullSeparated, skipExisting, report, shard,  pages,
+                       quality,   quiet,     verbose,       timeout,      help,   version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -149,6 +174,40 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         return usageError(QStringLiteral("Unknown size '%1': use large, medium or small.")
                               .arg(parser.value(size)));
     options.imageSize = static_cast<std::int32_t>(sizeNames.indexOf(sizeName) + 1);
+
+    const int scalesGiven = int(parser.isSet(dpi)) + int(parser.isSet(width)) +
+                            int(parser.isSet(height)) + int(parser.isSet(size));
+    if (scalesGiven > 1)
+        return usageError(QStringLiteral("Give only one of --size, --dpi, --width and --height."));
+    const auto wholeNumberIn = [&](const QCommandLineOption& option, int least, int most,
+                                   int& value) {
+        bool isNumber = false;
+        value = parser.value(option).toInt(&isNumber);
+        return isNumber && value >= least && value <= most;
+    };
+    const int mostSide = mostPictureSide(options.imageFormat);
+    int value = 0;
+    if (parser.isSet(dpi)) {
+        if (!wholeNumberIn(dpi, kFewestDotsPerInch, kMostDotsPerInch, value))
+            return usageError(QStringLiteral("--dpi takes a whole number from %1 to %2, not '%3'.")
+                                  .arg(kFewestDotsPerInch)
+                                  .arg(kMostDotsPerInch)
+                                  .arg(printablePath(parser.value(dpi))));
+        options.scale = PictureScale::dotsPerInch(value);
+    }
+    for (const auto& [option, make] :
+         {std::pair{&width, &PictureScale::width}, std::pair{&height, &PictureScale::height}}) {
+        if (!parser.isSet(*option))
+            continue;
+        if (!wholeNumberIn(*option, 1, mostSide, value))
+            return usageError(QStringLiteral("--%1 takes a whole number of pixels from 1 to %2 "
+                                             "for %3, not '%4'.")
+                                  .arg(option->names().constFirst())
+                                  .arg(mostSide)
+                                  .arg(options.imageFormat)
+                                  .arg(printablePath(parser.value(*option))));
+        options.scale = make(value);
+    }
 
     if (parser.isSet(jobs)) {
         bool isNumber = false;

@@ -2,6 +2,7 @@
 
 #include "DocumentList.h"
 #include "PageRanges.h"
+#include "PictureScale.h"
 #include "ShardSpec.h"
 
 #include <QString>
@@ -18,12 +19,13 @@ enum class Verbosity { Quiet, Normal, Verbose };
 struct ConvertOptions {
     QString imageFormat = QStringLiteral("jpg"); // "jpg", "png" or "bmp"
     std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
-    QString outputDir;                           // an existing folder, absolute
-    int jobs = 0;                                // office servers at once; 0: as the machine allows
-    int quality = -1;                            // JPEG quality; -1: the encoder's default
-    int timeoutSeconds = 180;                    // the time one document may take
-    std::optional<PageRanges> pages;             // only these pages
-    std::optional<ShardSpec> shard;              // only this part of the list
+    PictureScale scale;              // --dpi, --width or --height: each page at a size of its own
+    QString outputDir;               // an existing folder, absolute
+    int jobs = 0;                    // office servers at once; 0: as the machine allows
+    int quality = -1;                // JPEG quality; -1: the encoder's default
+    int timeoutSeconds = 180;        // the time one document may take
+    std::optional<PageRanges> pages; // only these pages
+    std::optional<ShardSpec> shard;  // only this part of the list
     bool skipExisting = false;
     Verbosity verbosity = Verbosity::Normal;
     QString report;          // --report FILE, "-" for standard output

@@ -96,6 +96,7 @@ private:
             int index = -1;
             CWordSession session(m_observer, &m_stop);
             session.setQuality(m_request.quality);
+            session.setScale(m_request.scale);
             session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
             if (m_request.pageFilter)
                 session.setPageFilter(m_request.pageFilter);
@@ -121,6 +122,7 @@ private:
         CompletionRecord record = CompletionRecord::describe(
             m_request.documents[index], m_request.imageFormat, m_request.imageSize,
             m_request.quality, m_request.pagesAsked);
+        record.scale = m_request.scale.text();
         record.tessalyVersion = m_request.tessalyVersion;
         record.libreOfficeVersion = m_request.libreOfficeVersion;
         return record;

@@ -2,6 +2,7 @@
 
 #include "BatchObserver.h"
 #include "DocumentOutcome.h"
+#include "PictureScale.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,8 @@ struct BatchRequest {
     QString imageFormat = QStringLiteral("jpg"); // "jpg", "png" or "bmp"
     std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
     int quality = -1;                            // JPEG quality; -1 for the encoder's default
+    // Each page at a size of its own instead of imageSize's canvas, unless the fixed canvas.
+    PictureScale scale;
     // Only the pages this accepts are converted (all when unset).
     std::function<bool(std::int32_t page)> pageFilter;
     // How pageFilter was asked for ("1-3,7"), for the completion record; empty for all pages.

@@ -50,7 +50,7 @@ CompletionRecord CompletionRecord::describe(const QString& source, const QString
 bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
     return source == other.source && sourceBytes == other.sourceBytes &&
            sourceModified == other.sourceModified && format == other.format && size == other.size &&
-           quality == other.quality && pages == other.pages;
+           quality == other.quality && pages == other.pages && scale == other.scale;
 }
 
 bool readCompletionRecord(const OpenFolder& folder, const QString& format,
@@ -66,6 +66,7 @@ bool readCompletionRecord(const OpenFolder& folder, const QString& format,
     record.size = json.value("size").toInt();
     record.quality = json.value("quality").toInt(-1);
     record.pages = json.value("pages").toString();
+    record.scale = json.value("scale").toString();
     record.pageCount = json.value("pageCount").toInt();
     record.tessalyVersion = json.value("tessaly").toString();
     record.libreOfficeVersion = json.value("libreoffice").toString();
@@ -83,6 +84,7 @@ Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord&
     json.insert("size", record.size);
     json.insert("quality", record.quality);
     json.insert("pages", record.pages);
+    json.insert("scale", record.scale);
     json.insert("pageCount", record.pageCount);
     json.insert("tessaly", record.tessalyVersion);
     json.insert("libreoffice", record.libreOfficeVersion);

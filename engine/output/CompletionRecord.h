@@ -22,6 +22,7 @@ struct CompletionRecord {
     std::int32_t size = 0;     // 1 large, 2 medium, 3 small
     int quality = -1;
     QString pages; // the --pages asked for, empty for all
+    QString scale; // the scale other than the fixed size ("dpi 300", PictureScale), empty for none
     std::int32_t pageCount = 0;
     // What drew the pictures. Not part of the same conversion: an upgrade alone does not make
     // every picture of a big batch stale.

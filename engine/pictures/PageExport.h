@@ -2,6 +2,7 @@
 
 #include "FailureReason.h"
 #include "OpenFolder.h"
+#include "PictureScale.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -17,7 +18,10 @@ struct PageJob {
     std::int32_t pageNumber = 0;
     QByteArray pdfBytes; // the page as a one-page PDF; empty when Word gave no byte array
     QSize size;          // the picture size, turned to the page's own orientation when drawn
-    QString fileName;    // where the picture goes
+    // When not the fixed canvas, the page gets a picture of its own size at this scale instead
+    // of `size`.
+    PictureScale scale;
+    QString fileName; // where the picture goes
     // When set, the picture goes into this folder under fileName's last component, and
     // fileName only names it in messages.
     std::shared_ptr<const OpenFolder> folder;
@@ -29,8 +33,9 @@ struct PageJob {
 
 // Draws the page onto a white picture of its size, in the page's own orientation and shape, and
 // writes it. A page whose bits are not a PDF, or that cannot be drawn at its size, is still
-// written white, and fails its document. A picture that cannot be written is told to the user
-// ("缓存图像文件失败！") once.
+// written white, and fails its document. A page whose picture would be larger than its format or
+// the program allows (PictureLimits) is refused before it is drawn: no picture, and the document
+// fails. A picture that cannot be written is told to the user ("缓存图像文件失败！") once.
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier);
 
 // Whether the page's picture is on disk after exportPage gave `failure`: a page that could not

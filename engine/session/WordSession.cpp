@@ -207,6 +207,7 @@ PageJob CWordSession::fetchPage(std::int32_t pageNumber, const DispatchPtr& wind
     job.size = size;
     job.fileName = pictureFileName(outputPrefix, pageNumber, outputSuffix);
     job.quality = m_quality;
+    job.scale = m_scale;
     job.folder = m_outputFolder;
     return job;
 }

@@ -61,6 +61,8 @@ public:
     void setDocumentTimeout(std::chrono::seconds limit) { m_documentTimeout = limit; }
     // The JPEG quality of the pictures, -1 for the encoder's default.
     void setQuality(int quality) { m_quality = quality; }
+    // The scale of the pictures; the fixed canvas of ConvertDocument's size unless set.
+    void setScale(PictureScale scale) { m_scale = scale; }
     // The folder, held open, that the pictures of the next documents go into: names are then
     // looked up in it rather than through outputPrefix, which only names them in messages.
     void setOutputFolder(std::shared_ptr<const OpenFolder> folder) {
@@ -86,6 +88,7 @@ private:
     std::function<void(PageJob)> m_pageSink;
     std::function<bool(std::int32_t)> m_pageFilter;
     int m_quality = -1;
+    PictureScale m_scale;
     std::chrono::seconds m_documentTimeout{0};
     std::shared_ptr<const OpenFolder> m_outputFolder;
     int m_comInitializations = 0;

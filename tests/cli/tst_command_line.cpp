@@ -210,6 +210,26 @@ private slots:
         QCOMPARE(parsed.options.outputDir, work.filePath("out"));
     }
 
+    void eachPageAtAScaleOfItsOwn_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("fixed size") << QStringList{"-s", "large", "a.docx"} << "";
+        QTest::newRow("dpi") << QStringList{"--dpi", "300", "a.docx"} << "dpi 300";
+        QTest::newRow("width") << QStringList{"--width=1080", "a.docx"} << "width 1080";
+        QTest::newRow("height") << QStringList{"--height", "800", "a.docx"} << "height 800";
+        QTest::newRow("jpg at its widest")
+            << QStringList{"--width", "65535", "a.docx"} << "width 65535";
+        QTest::newRow("png wider than jpg allows")
+            << QStringList{"-f", "png", "--height", "70000", "a.docx"} << "height 70000";
+    }
+    void eachPageAtAScaleOfItsOwn() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, scale);
+        const ParsedCommandLine parsed = parse(arguments);
+        QCOMPARE(parsed.action, CommandLineAction::Convert);
+        QCOMPARE(parsed.options.scale.text(), scale);
+    }
+
     void usageErrorsSayWhatIsWrong_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("mentions");
@@ -232,6 +252,16 @@ private slots:
         QTest::newRow("pages") << QStringList{"--pages", "x", "a.docx"} << "--pages";
         QTest::newRow("bare dash") << QStringList{"a.docx", "-"} << "--files-from -";
         QTest::newRow("quiet and verbose") << QStringList{"-q", "-v", "a.docx"} << "--verbose";
+        QTest::newRow("size and dpi")
+            << QStringList{"-s", "small", "--dpi", "300", "a.docx"} << "only one of";
+        QTest::newRow("width and height")
+            << QStringList{"--width", "10", "--height", "10", "a.docx"} << "only one of";
+        QTest::newRow("dpi too low") << QStringList{"--dpi", "9", "a.docx"} << "--dpi";
+        QTest::newRow("dpi too high") << QStringList{"--dpi", "2401", "a.docx"} << "2401";
+        QTest::newRow("width zero") << QStringList{"--width", "0", "a.docx"} << "--width";
+        QTest::newRow("jpg wider than it allows")
+            << QStringList{"--width", "65536", "a.docx"} << "65535";
+        QTest::newRow("height text") << QStringList{"--height", "tall", "a.docx"} << "tall";
     }
     void usageErrorsSayWhatIsWrong() {
         QFETCH(QStringList, arguments);

@@ -86,6 +86,25 @@ private slots:
         QVERIFY2(!run.standardError.contains("failed"), qPrintable(run.standardError));
     }
 
+    // Each page gets a picture of its own shape; a run at another scale is no earlier run of
+    // this one for --skip-existing.
+    void pagesAtAWidthOfTheirOwn() {
+        QTemporaryDir out;
+        QCOMPARE(runConvert({"-f", "png", "--width", "1000", "-o", out.path(), landscape}).exitCode,
+                 0);
+        QCOMPARE(QImage(out.filePath("Wide/1.png")).size(), QSize(1000, 707));
+        QCOMPARE(QImage(out.filePath("Wide/2.png")).size(), QSize(1000, 1414));
+        const ProgramRun again = runConvert(
+            {"-f", "png", "--dpi", "72", "--skip-existing", "-o", out.path(), landscape});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.standardError.contains("converted, 2 pages"),
+                 qPrintable(again.standardError));
+        QCOMPARE(QImage(out.filePath("Wide/1.png")).size(), QSize(842, 595));
+        const ProgramRun same = runConvert(
+            {"-f", "png", "--dpi", "72", "--skip-existing", "-o", out.path(), landscape});
+        QVERIFY2(same.standardError.contains("skipped"), qPrintable(same.standardError));
+    }
+
     void twoJobsWriteTheSamePicturesAsOne() {
         QTemporaryDir one;
         QTemporaryDir two;

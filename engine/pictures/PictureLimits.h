@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+// The largest picture the program makes: 2^28 pixels, 1 GiB as it is drawn (four bytes a
+// pixel). A page asked for larger is refused before it is drawn, rather than failing for memory
+// half-way or taking the machine's memory from the other documents of the batch.
+inline constexpr std::int64_t kMostPicturePixels = std::int64_t{1} << 28;
+
+// The longest side a picture file of `format` ("jpg", "png", "bmp") can have: 65,535 pixels for
+// JPEG, whose header holds each side in 16 bits; PNG and BMP hold 31 bits.
+int mostPictureSide(const QString& format);
+
+// Why a picture of `size` cannot be made in `format`, in English words for the user; empty when
+// it can.
+QString whyPictureCannotBeMade(QSize size, const QString& format);
