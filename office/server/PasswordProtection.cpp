@@ -1,10 +1,9 @@
 #include "PasswordProtection.h"
 
+#include "CompoundFile.h"
+
 #include <QFile>
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-utils.h>
 #include <zip.h>
@@ -25,21 +24,13 @@ bool fibSaysEncrypted(const std::uint8_t* fib, std::size_t size) {
     return (flags & 0x0100u) != 0;
 }
 
-struct GObjectRelease {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectRelease>;
-
-bool compoundFileWantsPassword(const QByteArray& path) {
-    GObjectPtr<GsfInput> input(gsf_input_stdio_new(path.constData(), nullptr));
-    if (!input)
-        return false;
-    GObjectPtr<GsfInfile> storage(gsf_infile_msole_new(input.get(), nullptr));
+bool compoundFileWantsPassword(const QString& path) {
+    const GObjectPtr<GsfInfile> storage = openCompoundFile(path);
     if (!storage)
         return false;
-    if (GObjectPtr<GsfInput> info(gsf_infile_child_by_name(storage.get(), "EncryptionInfo")); info)
+    if (compoundFileChild(storage.get(), u"EncryptionInfo"))
         return true;
-    GObjectPtr<GsfInput> word(gsf_infile_child_by_name(storage.get(), "WordDocument"));
+    const GObjectPtr<GsfInput> word = compoundFileChild(storage.get(), u"WordDocument");
     if (!word)
         return false;
     std::uint8_t fib[12];
@@ -78,7 +69,7 @@ bool wantsPassword(const QString& path) {
     file.close();
     const QByteArray name = QFile::encodeName(path);
     if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
-        return compoundFileWantsPassword(name);
+        return compoundFileWantsPassword(path);
     if (head.startsWith(QByteArray("PK\x03\x04", 4)))
         return packageWantsPassword(name);
     // Word 1 and 2 keep the file information block at the start of the file itself.

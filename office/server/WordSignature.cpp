@@ -1,14 +1,8 @@
 #include "WordSignature.h"
 
-#include <QFile>
+#include "CompoundFile.h"
+
 #include <QXmlStreamReader>
-
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-input.h>
-
-#include <memory>
 
 namespace office::server {
 
@@ -44,11 +38,6 @@ bool isWordXml(const QByteArray& head) {
     return false;
 }
 
-struct GObjectRelease {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectRelease>;
-
 // Word 1 and 2 have no container around their file information block: besides its magic
 // number, its text range must lie inside the file. LibreOffice would open anything else with
 // that magic number as plain text, and lay out garbage.
@@ -82,16 +71,13 @@ bool looksLikeWordDocument(const QByteArray& head, qint64 fileSize) {
 }
 
 bool compoundFileHoldsWordDocument(const QString& path) {
-    GObjectPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), nullptr));
-    if (!input)
-        return false;
-    GObjectPtr<GsfInfile> storage(gsf_infile_msole_new(input.get(), nullptr));
+    const GObjectPtr<GsfInfile> storage = openCompoundFile(path);
     if (!storage)
         return false;
-    const auto holds = [&storage](const char* name) {
-        return GObjectPtr<GsfInput>(gsf_infile_child_by_name(storage.get(), name)) != nullptr;
+    const auto holds = [&storage](QStringView name) {
+        return compoundFileChild(storage.get(), name) != nullptr;
     };
-    return holds("WordDocument") || (holds("EncryptionInfo") && holds("EncryptedPackage"));
+    return holds(u"WordDocument") || (holds(u"EncryptionInfo") && holds(u"EncryptedPackage"));
 }
 
 } // namespace office::server

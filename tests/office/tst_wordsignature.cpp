@@ -96,6 +96,14 @@ private slots:
         QTest::newRow("a spreadsheet") << QStringList{"Workbook"} << false;
         QTest::newRow("half an encrypted package") << QStringList{"EncryptionInfo"} << false;
         QTest::newRow("nothing in it") << QStringList{} << false;
+        // The format compares names without regard to case.
+        QTest::newRow("lower case") << QStringList{"worddocument", "1table"} << true;
+        QTest::newRow("upper case") << QStringList{"WORDDOCUMENT", "1TABLE"} << true;
+        QTest::newRow("mixed case") << QStringList{"wORDdOCUMENT"} << true;
+        QTest::newRow("encrypted, other case")
+            << QStringList{"encryptioninfo", "ENCRYPTEDPACKAGE"} << true;
+        QTest::newRow("a longer name") << QStringList{"WordDocuments"} << false;
+        QTest::newRow("a shorter name") << QStringList{"WordDocumen"} << false;
     }
     void compoundFilesNeedWordsStreams() {
         QFETCH(QStringList, streams);
