@@ -10,6 +10,7 @@
 #include "OfficeServer.h"
 #include "ProgramVersions.h"
 #include "WordSession.h"
+#include "WritableTemporaryFolder.h"
 #include "automation/ProgIdRegistry.h"
 
 #include <QElapsedTimer>
@@ -108,6 +109,10 @@ private:
 } // namespace
 
 int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, int stoppedFd) {
+    if (const QString problem = temporaryFolderProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "tessaly-convert: %s\n", qPrintable(problem));
+        return kExitUsage;
+    }
     // LibreOffice starts while the documents are listed and sorted.
     const ContainerLimits machine = readContainerLimits();
     const JobsLimit memoryHolds = serversMemoryAllows(machine);

@@ -10,7 +10,7 @@
 enum ExitStatus : int {
     kExitConverted = 0,    // every document converted, or skipped as converted before
     kExitSomeFailed = 1,   // some documents failed; the others converted
-    kExitUsage = 2,        // the command line is wrong; nothing was converted
+    kExitUsage = 2,        // the command line or the set-up is wrong; nothing was converted
     kExitUnfitMachine = 3, // nothing converted because the office server cannot start here
 };
 

@@ -7,6 +7,7 @@
 #include "WordDispIds.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <csignal>
@@ -73,6 +74,17 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
     const QString executable = locateServerExecutable(options.serverPath);
     if (executable.isEmpty()) {
         error = QStringLiteral("tessaly-office was not found");
+        return nullptr;
+    }
+    // The server links LibreOffice's libraries from its program folder: without them the loader
+    // refuses to start it, and says why only on the server's standard error, which goes nowhere.
+    const QString officeFolder = options.officePath.isEmpty()
+                                     ? QStringLiteral("/usr/lib/libreoffice/program")
+                                     : options.officePath;
+    if (!QFileInfo(officeFolder).isDir()) {
+        error = QStringLiteral("LibreOffice is not installed (%1 is missing): install the "
+                               "libreoffice-writer package")
+                    .arg(officeFolder);
         return nullptr;
     }
     removeAbandonedServerFolders();

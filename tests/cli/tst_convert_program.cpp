@@ -363,31 +363,49 @@ private slots:
     // What a script or a scheduler learns from the status; an unfit machine is one where the
     // office server cannot start.
     void exitStatusTellsWhatHappened_data() {
-        QTest::addColumn<QString>("server"); // TESSALY_OFFICE; empty: the real one
+        QTest::addColumn<QString>("server");    // TESSALY_OFFICE; empty: the real one
+        QTest::addColumn<QString>("temporary"); // TMPDIR; empty: as the tests run
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said"); // on standard error
         const QString empty = work.filePath("empty.docx");
-        QTest::newRow("converted") << QString() << QStringList{twoPages} << 0;
-        QTest::newRow("a document failed") << QString() << QStringList{twoPages, empty} << 1;
-        QTest::newRow("usage") << QString() << QStringList{"--size", "huge", twoPages} << 2;
+        QTest::newRow("converted")
+            << QString() << QString() << QStringList{twoPages} << 0 << QString();
+        QTest::newRow("a document failed")
+            << QString() << QString() << QStringList{twoPages, empty} << 1 << QString();
+        QTest::newRow("usage") << QString() << QString() << QStringList{"--size", "huge", twoPages}
+                               << 2 << "--help";
+        // A read-only root without a writable /tmp: how the container was set up, so every
+        // machine would fail the same way.
+        QTest::newRow("no writable temporary folder")
+            << QString() << twoPages << QStringList{twoPages} << 2
+            << "the temporary folder " + twoPages + " cannot be written (Not a directory)";
         QTest::newRow("no server")
-            << work.filePath("missing/tessaly-office") << QStringList{twoPages, empty} << 3;
+            << work.filePath("missing/tessaly-office") << QString() << QStringList{twoPages, empty}
+            << 3 << "office server cannot be started";
         QTest::newRow("server ends at once")
-            << QStringLiteral("/bin/false") << QStringList{twoPages} << 3;
-        QTest::newRow("no LibreOffice") << noLibreOffice << QStringList{twoPages} << 3;
+            << QStringLiteral("/bin/false") << QString() << QStringList{twoPages} << 3
+            << "office server cannot be started";
+        QTest::newRow("no LibreOffice") << noLibreOffice << QString() << QStringList{twoPages} << 3
+                                        << "office server cannot be started";
     }
     void exitStatusTellsWhatHappened() {
         QFETCH(QString, server);
+        QFETCH(QString, temporary);
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
+        QFETCH(QString, said);
         QVERIFY(fixtures::writeFile(work.filePath("empty.docx"), {}));
         QTemporaryDir out;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (!server.isEmpty())
             environment.insert("TESSALY_OFFICE", server);
+        if (!temporary.isEmpty())
+            environment.insert("TMPDIR", temporary);
         const ProgramRun run =
             runConvert(QStringList{"-s", "small", "-o", out.path()} + arguments, {}, environment);
         QVERIFY2(run.exitCode == status, qPrintable(run.standardError));
+        QVERIFY2(run.standardError.contains(said), qPrintable(run.standardError));
         if (status == 3) {
             QVERIFY2(run.standardError.contains("office server cannot be started"),
                      qPrintable(run.standardError));

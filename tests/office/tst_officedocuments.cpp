@@ -335,6 +335,21 @@ private slots:
         verifyNextDocumentConverts();
     }
 
+    // The server links LibreOffice's libraries: without LibreOffice it would not even load.
+    void missingLibreOfficeSaysSo() {
+        office::OfficeServerOptions options = lastingServer();
+        options.officePath = m_documents.filePath(QStringLiteral("no-libreoffice/program"));
+        office::registerOfficeServer(options);
+        office::endThreadOfficeServer();
+        const ConvertedDocument converted =
+            convertThroughWord(write(QStringLiteral("any.docx"), fixtures::portraitPages(1)));
+        QCOMPARE(converted.failure, CO_E_SERVER_EXEC_FAILURE);
+        QVERIFY2(converted.failureText.contains(QStringLiteral("LibreOffice is not installed")),
+                 qPrintable(converted.failureText));
+        QVERIFY(converted.failureText.contains(QStringLiteral("libreoffice-writer")));
+        office::registerOfficeServer(lastingServer());
+    }
+
     void missingServerSaysSo() {
         office::OfficeServerOptions options = lastingServer();
         options.serverPath = m_documents.filePath(QStringLiteral("no-such-server"));
