@@ -124,6 +124,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "array, of SLURM_ARRAY_TASK_COUNT; with TESSALY_SHARDS set, the task ID is I and "
         "TESSALY_SHARDS is N, so that 'sbatch --array=3' runs shard 3 again).",
         "I/N|auto");
+    const QCommandLineOption check(
+        "check",
+        "Convert nothing: list on standard output every document of LIST (read as --files-from "
+        "reads it) and of the DOCUMENTs that has no complete pictures in DIR for this --format, "
+        "--size (or --dpi, --width, --height), --quality and --pages, as --skip-existing would "
+        "find them, with the reason on "
+        "standard error. Exit status 0 when none is missing, 1 when some are: the last step of "
+        "a sharded run, which proves that the shards together left nothing out.",
+        "LIST");
     const QCommandLineOption pages(
         "pages",
         "Convert only these pages, e.g. 1, 1-3,7 or 5- (pages a document does not have "
@@ -144,9 +153,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "SECONDS", "180");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({format,    size,      dpi,           width,        height, output, jobs,
-                       recursive, filesFrom, nullSeparated, skipExisting, report, shard,  pages,
-                       quality,   quiet,     verbose,       timeout,      help,   version});
+    parser.addOptions({format,  size,      dpi,       width,         height,       output,
+                       jobs,    recursive, filesFrom, nullSeparated, skipExisting, report,
+                       shard,   check,     pages,     quality,       quiet,        verbose,
+                       timeout, help,      version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -270,10 +280,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         return usageError(QStringLiteral("'-' is not a document: to read the list of documents "
                                          "from standard input, use --files-from -."));
     options.sources.filesFrom = parser.value(filesFrom);
+    if (parser.isSet(check)) {
+        if (parser.isSet(filesFrom))
+            return usageError(QStringLiteral("--check reads its list itself: leave out "
+                                             "--files-from."));
+        options.sources.filesFrom = parser.value(check);
+    }
     options.sources.nullSeparated = parser.isSet(nullSeparated);
     options.sources.recursive = parser.isSet(recursive);
     options.sources.workingDir = workingDir;
     if (options.sources.arguments.isEmpty() && options.sources.filesFrom.isEmpty())
         return usageError(QStringLiteral("No documents given."));
-    return {CommandLineAction::Convert, options, {}};
+    return {
+        parser.isSet(check) ? CommandLineAction::Check : CommandLineAction::Convert, options, {}};
 }

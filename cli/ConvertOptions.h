@@ -32,7 +32,8 @@ struct ConvertOptions {
     DocumentSources sources; // where the documents come from
 };
 
-enum class CommandLineAction { Convert, ShowHelp, ShowVersion, UsageError };
+// Check: no conversion, only which documents lack complete pictures (CompletionCheck.h).
+enum class CommandLineAction { Convert, Check, ShowHelp, ShowVersion, UsageError };
 
 struct ParsedCommandLine {
     CommandLineAction action = CommandLineAction::UsageError;

@@ -1,6 +1,7 @@
 // tessaly-convert: the conversion of the window, without a window, for many documents or
 // scripts.
 #include "CommandLineBatch.h"
+#include "CompletionCheck.h"
 #include "ConvertOptions.h"
 #include "InitReaper.h"
 #include "LocalPath.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-convert: %s\nTry 'tessaly-convert --help'.\n",
                      qPrintable(parsed.text));
         return 2;
+    case CommandLineAction::Check:
+        return runCompletionCheck(parsed.options, signalStop.stoppedFd());
     case CommandLineAction::Convert:
         break;
     }

@@ -7,13 +7,13 @@ _tessaly_convert() {
         -f|--format) mapfile -t COMPREPLY < <(compgen -W 'jpg png bmp' -- "$cur"); return ;;
         -s|--size) mapfile -t COMPREPLY < <(compgen -W 'large medium small' -- "$cur"); return ;;
         -o|--output) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        --files-from|--report) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --files-from|--report|--check) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
         --shard) mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur"); return ;;
         -j|--jobs|--pages|--quality|--timeout|--dpi|--width|--height) return ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-f --format -s --size --dpi --width --height -o --output -j --jobs
-            -r --recursive --files-from -0 --null --skip-existing --report --shard --pages
+            -r --recursive --files-from -0 --null --skip-existing --report --shard --check --pages
             --quality --timeout -q --quiet -v --verbose -h --help --version' -- "$cur")
         return
     fi

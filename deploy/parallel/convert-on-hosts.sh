@@ -9,11 +9,14 @@
 # A shard is tried again (up to 3 times, resuming with --skip-existing) when its host could not
 # run it: status 3 (the office server cannot start there), a signal or a lost connection. Status
 # 1 (some documents failed; the shard's report says which) is final for this run and makes the
-# script end with 1, and status 2 (the command line is wrong) stops everything. Running the script again after an interruption,
-# or to try the failed documents again, finishes what is left.
+# script end with 1, and status 2 (the command line is wrong) stops everything. Running the
+# script again after an interruption, or to try the failed documents again, finishes what is
+# left. Last, tessaly-convert --check on this machine (which must see the same paths) proves
+# that the shards together converted every document of LIST: those without complete pictures
+# go to REPORTS/missing.txt, and the script ends with 1 when there are any.
 set -euo pipefail
 if (($# < 3)); then
-    sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,16s/^# \{0,1\}//p' "$0" >&2
     exit 2
 fi
 hosts=$1 list=$2 output=${3%/} shards=${4:-8}
@@ -49,9 +52,18 @@ for round in 1 2 3 4; do
         *) again+=("$shard") ;;
         esac
     done <"$joblog"
-    ((${#again[@]})) || exit "$documents_failed"
-    echo "convert-on-hosts: round $round: shards ${again[*]} to try again" >&2
     pending=("${again[@]}")
+    ((${#pending[@]})) || break
+    echo "convert-on-hosts: round $round: shards ${pending[*]} to try again" >&2
 done
-echo "convert-on-hosts: shards ${pending[*]} did not finish" >&2
-exit 1
+if ((${#pending[@]})); then
+    echo "convert-on-hosts: shards ${pending[*]} did not finish" >&2
+    documents_failed=1
+fi
+# The proof: every document of the list has the record of a complete conversion.
+if ! tessaly-convert --check "$list" --output "$output" -q >"$reports/missing.txt"; then
+    echo "convert-on-hosts: $(wc -l <"$reports/missing.txt") documents have no complete" \
+        "pictures: $reports/missing.txt lists them" >&2
+    exit 1
+fi
+exit "$documents_failed"

@@ -94,19 +94,30 @@ QList<QByteArray> entriesOf(const OpenFolder& folder) {
     return namesIn(folder).value_or(QList<QByteArray>{QByteArray(".")});
 }
 
+// The first of the existing copies NAME, "NAME (2)", … whose owner is `wanted`, opened; its
+// number goes to `found`. Empty when none is, before the first copy missing.
+std::shared_ptr<OpenFolder> firstCopyOwnedAs(int at, const QString& name, const QString& document,
+                                             FolderOwner wanted, int& found) {
+    for (int copy = 1;; ++copy) {
+        auto candidate = std::make_shared<OpenFolder>();
+        candidate->descriptor.reset(openBeneath(
+            at, encodeLocalPath(copyName(name, copy)).constData(), O_RDONLY | O_DIRECTORY));
+        if (!candidate->descriptor.isOpen())
+            return nullptr;
+        const Result<FolderOwner> owner = ownerOf(*candidate, document);
+        if (owner && *owner == wanted) {
+            found = copy;
+            return candidate;
+        }
+    }
+}
+
 // The copy number of the folder among NAME, "NAME (2)", … that already names `document`, looked
 // for among those that exist; 1 when there is none. Only a first guess, checked under the lock.
 int ownFolderAmongCopies(int at, const QString& name, const QString& document) {
-    for (int copy = 1;; ++copy) {
-        OpenFolder candidate;
-        candidate.descriptor.reset(openBeneath(
-            at, encodeLocalPath(copyName(name, copy)).constData(), O_RDONLY | O_DIRECTORY));
-        if (!candidate.descriptor.isOpen())
-            return 1;
-        const Result<FolderOwner> owner = ownerOf(candidate, document);
-        if (owner && *owner == FolderOwner::ThisDocument)
-            return copy;
-    }
+    int copy = 1;
+    firstCopyOwnedAs(at, name, document, FolderOwner::ThisDocument, copy);
+    return copy;
 }
 
 } // namespace
@@ -188,6 +199,32 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
         folder.open = std::move(open);
         return folder;
     }
+}
+
+std::shared_ptr<OpenFolder> findDocumentFolder(const QString& outputDir, const QString& subfolder,
+                                               const QString& document) {
+    FileDescriptor parent(
+        ::open(encodeLocalPath(outputDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen())
+        return nullptr;
+    if (!subfolder.isEmpty()) {
+        parent.reset(openBeneath(parent.get(), encodeLocalPath(subfolder).constData(),
+                                 O_RDONLY | O_DIRECTORY));
+        if (!parent.isOpen())
+            return nullptr;
+    }
+    const QString name = documentFolderName(document);
+    int copy = 1;
+    std::shared_ptr<OpenFolder> folder =
+        firstCopyOwnedAs(parent.get(), name, document, FolderOwner::ThisDocument, copy);
+    if (!folder)
+        folder = firstCopyOwnedAs(parent.get(), name, document, FolderOwner::Free, copy);
+    if (folder) {
+        const QString parentRelative =
+            subfolder.isEmpty() ? QString() : subfolder + QLatin1Char('/');
+        folder->path = outputDir + QLatin1Char('/') + parentRelative + copyName(name, copy);
+    }
+    return folder;
 }
 
 FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,

@@ -55,6 +55,12 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
                                    const QString& document, FolderClaims& claims,
                                    const std::function<bool()>& stopped);
 
+// The folder claimDocumentFolder would give `document` now, found without making, claiming or
+// locking anything: the copy that names it, else the first copy that names no other document.
+// Null when there is none yet, or a folder on the way cannot be opened.
+std::shared_ptr<OpenFolder> findDocumentFolder(const QString& outputDir, const QString& subfolder,
+                                               const QString& document);
+
 // After a document: when it converted, pictures of an earlier conversion that lie beyond its
 // page count ("<k>.<extension>", k > pages) are removed, and nothing else; when it failed and
 // left nothing in a folder that this batch claimed, the claim goes, and the folder too when this

@@ -258,6 +258,47 @@ private slots:
             QCOMPARE(times, 1);
         QCOMPARE(picturesUnder(out.path()), expected);
     }
+
+    // Shards counted wrong (the scheduler ran 2 of the 4 asked for) all end well; only the check
+    // of the whole list tells the documents that no shard converted, in a form --files-from
+    // reads back.
+    void theCheckFindsWhatNoShardConverted() {
+        QTemporaryDir out;
+        const QString list = work.filePath("corpus.txt");
+        QVERIFY(fixtures::writeFile(list, QFile::encodeName(corpus.join('\n'))));
+        for (const char* shard : {"1/4", "2/4"})
+            QCOMPARE(runConvert(
+                         {"-s", "small", "-o", out.path(), "--shard", shard, "--files-from", list})
+                         .exitCode,
+                     0);
+        const ProgramRun check = runConvert({"-s", "small", "-o", out.path(), "--check", list});
+        QCOMPARE(check.exitCode, 1);
+        QStringList sorted = corpus;
+        sorted.sort();
+        // Positions 2, 3 of every four: shards 3 and 4.
+        QCOMPARE(QFile::decodeName(check.standardOutput),
+                 QStringList({sorted[2], sorted[3]}).join('\n') + '\n');
+        QVERIFY2(check.standardError.contains("2 of 6 documents have no complete pictures"),
+                 qPrintable(check.standardError));
+        // Other settings than the run's are no proof.
+        QCOMPARE(runConvert({"-s", "large", "-o", out.path(), "--check", list}).exitCode, 1);
+
+        QVERIFY(fixtures::writeFile(work.filePath("missing.txt"), check.standardOutput));
+        QCOMPARE(runConvert({"-s", "small", "-o", out.path(), "--files-from",
+                             work.filePath("missing.txt")})
+                     .exitCode,
+                 0);
+        const ProgramRun again = runConvert({"-s", "small", "-o", out.path(), "--check", list});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.standardError));
+        QVERIFY(again.standardOutput.isEmpty());
+        // A document changed since is converted again, so it is not complete.
+        fixtures::writeFile(sorted[0], fixtures::portraitPages(4));
+        const ProgramRun changed = runConvert({"-s", "small", "-o", out.path(), "--check", list});
+        QCOMPARE(changed.exitCode, 1);
+        QCOMPARE(QFile::decodeName(changed.standardOutput), sorted[0] + '\n');
+        QVERIFY(changed.standardError.contains("changed since"));
+        fixtures::writeFile(sorted[0], fixtures::portraitPages(1 + 1 % 3));
+    }
 };
 
 QTEST_GUILESS_MAIN(BigBatchesTest)
