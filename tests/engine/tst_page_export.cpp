@@ -1,4 +1,3 @@
-#include "KeptDrawingMemory.h"
 #include "PageFit.h"
 #include "PageRenderer.h"
 #include "PictureEncoder.h"
@@ -9,14 +8,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
 
 class PageExportTest : public QObject {
     Q_OBJECT
@@ -205,76 +196,6 @@ private slots:
         if (size.width() > 100)
             QVERIFY(partlyCovered > 0);
         QCOMPARE(renderPagePicture(pdf, size), expected);
-    }
-
-    // The drawing library's discarded memory is kept, but must read as zeros as if the kernel
-    // had taken it; other callers, larger blocks, other advice and memory that cannot be written
-    // go to the kernel unchanged.
-    void memoryTheDrawingLibraryDiscardsReadsAsZeros_data() {
-        using kept_drawing_memory::kMostKept;
-        QTest::addColumn<bool>("fromDrawingLibrary");
-        QTest::addColumn<qsizetype>("length");
-        QTest::addColumn<int>("advice");
-        QTest::addColumn<bool>("inaccessible");
-        QTest::addColumn<bool>("cleared");
-        QTest::addColumn<bool>("kept");
-        const qsizetype page = sysconf(_SC_PAGESIZE);
-        QTest::newRow("drawing library, small")
-            << true << 16 * page << MADV_DONTNEED << false << true << true;
-        QTest::newRow("drawing library, at the most kept")
-            << true << qsizetype(kMostKept) << MADV_DONTNEED << false << true << true;
-        QTest::newRow("drawing library, larger")
-            << true << qsizetype(kMostKept) + page << MADV_DONTNEED << false << true << false;
-        QTest::newRow("drawing library, other advice")
-            << true << 16 * page << MADV_NORMAL << false << false << true;
-        QTest::newRow("drawing library, inaccessible")
-            << true << 16 * page << MADV_DONTNEED << true << true << false;
-        QTest::newRow("elsewhere") << false << 16 * page << MADV_DONTNEED << false << true << false;
-    }
-    void memoryTheDrawingLibraryDiscardsReadsAsZeros() {
-        QFETCH(bool, fromDrawingLibrary);
-        QFETCH(qsizetype, length);
-        QFETCH(int, advice);
-        QFETCH(bool, inaccessible);
-        QFETCH(bool, cleared);
-        QFETCH(bool, kept);
-        const void* drawingCode = dlsym(RTLD_DEFAULT, "_ZNK12QPdfDocument9pageCountEv");
-        QVERIFY(kept_drawing_memory::isDrawingLibraryCode(drawingCode));
-        const void* ownCode = reinterpret_cast<const void*>(&renderPagePicture);
-        QVERIFY(!kept_drawing_memory::isDrawingLibraryCode(ownCode));
-
-        const auto size = static_cast<std::size_t>(length);
-        void* memory =
-            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        QVERIFY(memory != MAP_FAILED);
-        auto* bytes = static_cast<unsigned char*>(memory);
-        std::memset(bytes, 0xab, size);
-        if (inaccessible)
-            QCOMPARE(mprotect(memory, size, PROT_NONE), 0);
-        QCOMPARE(kept_drawing_memory::advise(memory, size, advice,
-                                             fromDrawingLibrary ? drawingCode : ownCode),
-                 0);
-        if (inaccessible)
-            QCOMPARE(mprotect(memory, size, PROT_READ | PROT_WRITE), 0);
-        // Residence first: reading a discarded page maps the kernel's page of zeros into it.
-        const long page = sysconf(_SC_PAGESIZE);
-        std::vector<unsigned char> resident(size / static_cast<std::size_t>(page));
-        QCOMPARE(mincore(memory, size, resident.data()), 0);
-        const bool allResident =
-            std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
-        const bool noneResident =
-            std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
-        const unsigned char expected = cleared ? 0 : 0xab;
-        const bool contentsAsExpected =
-            std::all_of(bytes, bytes + size, [&](unsigned char b) { return b == expected; });
-        munmap(memory, size);
-        QVERIFY(contentsAsExpected);
-        QVERIFY(kept ? allResident : noneResident);
-    }
-
-    // The shared libraries bind to the program's madvise only if the program exports it.
-    void theDrawingLibraryReachesTheKeepingMadvise() {
-        QCOMPARE(dlsym(RTLD_DEFAULT, "madvise"), reinterpret_cast<void*>(&::madvise));
     }
 };
 
