@@ -6,8 +6,13 @@
 # timed: one process at each step, and the one a user who cares about speed scripts: one
 # LibreOffice per core (each with a profile of its own, or they would share one instance), then
 # one pdftoppm per core.
-# Usage: bench/cli/compare-with-pdf-pipeline.sh [build folder] [rounds] [documents...]
+# Usage: bench/cli/compare-with-pdf-pipeline.sh [build folder] [rounds] [documents... | --list FILE]
 #   CASES="jpg:medium png:medium" bench/cli/compare-with-pdf-pipeline.sh   # only some outputs
+#   --list FILE: the documents are the lines of FILE (empty lines and lines starting with # left
+#   out), so that one command measures a handful of samples and a long list alike.
+#   SERIAL=0: leave out the one-process pipeline (a long list makes it take the most time).
+# On a machine with more cores than the figures are for, run it under taskset (taskset -c 0,1 ...):
+# both sides then see, and use, only those cores.
 # Needs poppler-utils (pdftoppm) and bc; pdftoppm has no BMP writer, so the pipeline writes its
 # uncompressed PPM where we write BMP.
 set -euo pipefail
@@ -15,7 +20,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 rounds=${2:-3}
 shift 2 || shift $#
-if (($#)); then documents=("$@"); else documents=("$here"/../../../shared/samples/*.doc*); fi
+if [ "${1:-}" = --list ]; then
+    [ -r "${2:-}" ] || { echo "no readable list file: ${2:-}"; exit 2; }
+    mapfile -t documents < <(grep -v -e '^[[:space:]]*$' -e '^#' "$2")
+elif (($#)); then
+    documents=("$@")
+else
+    documents=("$here"/../../../shared/samples/*.doc*)
+fi
+((${#documents[@]})) || { echo "no documents"; exit 2; }
+serial=${SERIAL:-1}
 convert="$build/bin/tessaly-convert"
 read -r -a cases <<<"${CASES:-jpg:medium png:medium bmp:medium jpg:large}"
 command -v pdftoppm >/dev/null || { echo "pdftoppm is missing (apt-get install poppler-utils)"; exit 2; }
@@ -99,6 +113,7 @@ ours() { # format size out [more arguments]
 
 echo "documents: ${#documents[@]}, rounds: $rounds, cores: $cores; seconds are medians of the rounds"
 echo "ratios: a pipeline's time / ours (defaults); serial: one process per step; parallel: one per core"
+((serial)) || echo "(SERIAL=0: the one-process pipeline was not run; its columns read 0)"
 echo "CPU: processor seconds (user + system) of the parallel pipeline and of ours; with the cores,"
 echo "they bound how fast either can be"
 printf '%-12s %9s %9s %9s  %-24s %-24s %-22s %s\n' output serial parallel ours "ratio serial (rounds)" \
@@ -107,7 +122,10 @@ for case in "${cases[@]}"; do
     format=${case%%:*} size=${case##*:}
     p='' pp='' o='' ratios='' pratios='' client=0 server=0 cpp='' co=''
     for ((round = 1; round <= rounds; round++)); do
-        read -r tp _ < <(timed pipeline "$format" "$size" "$work/p"); rm -rf "$work/p"
+        tp=0
+        if ((serial)); then
+            read -r tp _ < <(timed pipeline "$format" "$size" "$work/p"); rm -rf "$work/p"
+        fi
         read -r to cpu < <(timed ours "$format" "$size" "$work/o"); rm -rf "$work/o"
         co+="$cpu "
         read -r tpp cpu < <(timed parallel_pipeline "$format" "$size" "$work/pp"); rm -rf "$work/pp"
@@ -122,7 +140,7 @@ for case in "${cases[@]}"; do
             read -r client server <"$work/peaks"
         fi
         p+="$tp " pp+="$tpp " o+="$to "
-        ratios+="$(echo "scale=2; $tp / $to" | bc) "
+        if ((serial)); then ratios+="$(echo "scale=2; $tp / $to" | bc) "; else ratios+="0 "; fi
         pratios+="$(echo "scale=2; $tpp / $to" | bc) "
     done
     printf '%-12s %9.2f %9.2f %9.2f  %5.2fx (%-15s) %5.2fx (%-15s) %6d, %-14d %5.2f, %.2f\n' \
