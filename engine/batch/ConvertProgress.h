@@ -16,16 +16,38 @@ inline constexpr std::intptr_t kDocumentFailed = 1;
 
 class ConvertProgressEvent : public QEvent {
 public:
-    ConvertProgressEvent(std::intptr_t wParam, std::intptr_t lParam, FailureReason reason = {})
+    ConvertProgressEvent(std::intptr_t wParam, std::intptr_t lParam, FailureReason reason = {},
+                         std::int32_t pages = 0)
         : QEvent(WM_CONVERT_PROGRESS), m_wParam(wParam), m_lParam(lParam),
-          m_reason(std::move(reason)) {}
+          m_reason(std::move(reason)), m_pages(pages) {}
     std::intptr_t wParam() const { return m_wParam; }
     std::intptr_t lParam() const { return m_lParam; }
     // Why the document failed, with kDocumentFailed.
     const FailureReason& reason() const { return m_reason; }
+    // The document's page count, once it was known (0 when it never was).
+    std::int32_t pages() const { return m_pages; }
 
 private:
     std::intptr_t m_wParam;
     std::intptr_t m_lParam;
     FailureReason m_reason;
+    std::int32_t m_pages;
+};
+
+// Posted after each picture written, as it is written, so that the window can count pages
+// while a long document is still in the office.
+inline constexpr QEvent::Type WM_PAGE_WRITTEN = static_cast<QEvent::Type>(0x040D);
+
+class PageWrittenEvent : public QEvent {
+public:
+    PageWrittenEvent(int row, std::int32_t page, std::int32_t count)
+        : QEvent(WM_PAGE_WRITTEN), m_row(row), m_page(page), m_count(count) {}
+    int row() const { return m_row; }
+    std::int32_t page() const { return m_page; }
+    std::int32_t count() const { return m_count; }
+
+private:
+    int m_row;
+    std::int32_t m_page;
+    std::int32_t m_count;
 };

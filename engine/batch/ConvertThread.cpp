@@ -9,10 +9,10 @@
 namespace {
 
 void post(QObject* mainWindow, std::intptr_t wParam, std::intptr_t lParam,
-          FailureReason reason = {}) {
+          FailureReason reason = {}, std::int32_t pages = 0) {
     if (mainWindow)
-        QCoreApplication::postEvent(mainWindow,
-                                    new ConvertProgressEvent(wParam, lParam, std::move(reason)));
+        QCoreApplication::postEvent(
+            mainWindow, new ConvertProgressEvent(wParam, lParam, std::move(reason), pages));
 }
 
 // Turns the batch's reports into the window's notices; messages go to the window's notifier.
@@ -25,9 +25,13 @@ public:
         if (m_notifier)
             m_notifier->showMessage(text, cause);
     }
+    void pageWritten(int index, std::int32_t page, std::int32_t count) override {
+        if (m_mainWindow)
+            QCoreApplication::postEvent(m_mainWindow, new PageWrittenEvent(index, page, count));
+    }
     void documentDone(int index, const DocumentOutcome& outcome) override {
         post(m_mainWindow, index, outcome.converted ? kDocumentConverted : kDocumentFailed,
-             outcome.converted ? FailureReason() : outcome.reason);
+             outcome.converted ? FailureReason() : outcome.reason, outcome.pages);
     }
 
 private:

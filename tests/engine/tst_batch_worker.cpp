@@ -12,19 +12,30 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Receives the worker's notices as the main window would.
 class NoticeRecorder : public QObject {
 public:
     QList<QPair<qint64, qint64>> notices;
+    QList<int> pageCounts;                  // of each row notice
+    QList<QPair<int, int>> picturesWritten; // row and page of each picture notice
 
 protected:
     bool event(QEvent* event) override {
+        if (event->type() == WM_PAGE_WRITTEN) {
+            const auto* written = static_cast<PageWrittenEvent*>(event);
+            picturesWritten.append({written->row(), written->page()});
+            return true;
+        }
         if (event->type() != WM_CONVERT_PROGRESS)
             return QObject::event(event);
         const auto* progress = static_cast<ConvertProgressEvent*>(event);
         notices.append({progress->wParam(), progress->lParam()});
+        if (progress->wParam() != kBatchEnded)
+            pageCounts.append(progress->pages());
         return true;
     }
 };
@@ -65,6 +76,8 @@ private:
             endNoticeBeforeBatchEnded = window.notices.contains({-1, 0});
         };
         window.notices.clear();
+        window.pageCounts.clear();
+        window.picturesWritten.clear();
         endNoticeBeforeBatchEnded = false;
         exitCode = ConvertThreadProc(&context);
         QCoreApplication::sendPostedEvents(&window);
@@ -132,6 +145,18 @@ private slots:
         QCOMPARE(filesUnder(out), (QStringList{"a/1.png", "a/2.png", "c/1.png", "c/2.png"}));
         QCOMPARE(batchEndedCalls, 1);
         QCOMPARE(word->applicationsCreated, 3);
+    }
+
+    // The window counts pages as they are written, and says how many a finished document had.
+    void noticesTellThePagesWrittenAndEachDocumentsPageCount() {
+        word->script.failOpenFor = "/docs/b.docx";
+        word->script.pageCount = 3;
+        QCOMPARE(runBatch({"/docs/a.docx", "/docs/b.docx", "/docs/c.doc"}),
+                 (Notices{{0, 0}, {1, 1}, {2, 0}, {-1, 0}}));
+        QCOMPARE(window.pageCounts, (QList<int>{3, 0, 3}));
+        auto written = window.picturesWritten;
+        std::sort(written.begin(), written.end());
+        QCOMPARE(written, (QList<QPair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {2, 1}, {2, 2}, {2, 3}}));
     }
 
     void anEmptyBatchPostsOnlyTheEndNotice() {
