@@ -28,7 +28,10 @@ const QString systemCache = QStringLiteral("/var/cache/fontconfig");
 // humanist sans, for Segoe UI and Trebuchet MS. Debian's only FangSong face, cwTeX FangSong, is
 // a Traditional Chinese font that lacks 2,379 of the 6,763 characters of GB 2312 (华, 国, 岁, …):
 // they came from another face in the middle of a line. UKai covers all of them, and its pen-drawn
-// strokes are the nearest to FangSong's of the faces that do.
+// strokes are the nearest to FangSong's of the faces that do. Windows' symbol fonts keep their
+// symbols in the private-use code points U+F020–U+F0FF, which no free face holds: LibreOffice
+// recodes them to the Unicode symbols of its own OpenSymbol when that face stands in, and draws
+// nothing for them in any other.
 const std::pair<const char*, const char*> standIns[] = {
     {"宋体", "Noto Serif CJK SC"},
     {"SimSun", "Noto Serif CJK SC"},
@@ -76,7 +79,18 @@ const std::pair<const char*, const char*> standIns[] = {
     {"Garamond", "EB Garamond"},
     {"Verdana", "DejaVu Sans"},
     {"Georgia", "DejaVu Serif"},
+    {"Symbol", "OpenSymbol"},
+    {"Wingdings", "OpenSymbol"},
+    {"Wingdings 2", "OpenSymbol"},
+    {"Wingdings 3", "OpenSymbol"},
+    {"Webdings", "OpenSymbol"},
+    {"MT Extra", "OpenSymbol"},
 };
+
+// Parts of names that mark a monospace font (Ubuntu Mono, Courier 10 Pitch, American Typewriter,
+// Inconsolata, Source Code Pro): code listings and aligned columns keep their widths in Liberation
+// Mono. Monotype's fonts are no monospace ones for their foundry's name.
+const char* const monospaceNameParts[] = {"Mono", "Courier", "Typewriter", "Consol", "Code"};
 
 // Windows serif fonts that no stand-in replaces: they fall back to the generic serif family
 // instead of the sans-serif one.
@@ -119,6 +133,16 @@ QString configuration(const QString& privateFonts, const QString& privateCache) 
         return QStringLiteral("<test name=\"family\"><string>%1</string></test>")
             .arg(escaped(QString::fromUtf8(name)));
     };
+    // LibreOffice asks with a generic family of its own after the name (serif, unless it knows
+    // better), which would win over one appended: the monospace family goes first.
+    for (const char* part : monospaceNameParts)
+        xml +=
+            QStringLiteral("<match target=\"pattern\"><test name=\"family\" compare=\"contains\">"
+                           "<string>%1</string></test><test qual=\"all\" name=\"family\" "
+                           "compare=\"not_contains\"><string>Monotype</string></test>"
+                           "<edit name=\"family\" mode=\"prepend_first\" binding=\"strong\">"
+                           "<string>monospace</string></edit></match>\n")
+                .arg(QString::fromLatin1(part));
     for (const char* name : serifFonts)
         xml += appendGeneric(familyIs(name), "serif");
     xml += appendGeneric(
@@ -149,7 +173,14 @@ QString configuration(const QString& privateFonts, const QString& privateCache) 
         "</test><test target=\"pattern\" name=\"weight\" compare=\"more_eq\"><const>bold</const>"
         "</test><edit name=\"embolden\" mode=\"assign\"><bool>true</bool></edit>"
         "<edit name=\"weight\" mode=\"assign\"><const>bold</const></edit></match>\n"
-        "<config><rescan><int>0</int></rescan></config>\n"
+        "<config><rescan><int>0</int></rescan></config>\n");
+    // Wine's bold Tahoma has Tahoma Bold's widths, so that bold lines break where Word breaks
+    // them, but outlines hardly heavier than the regular face's. Taken for a medium weight, it
+    // is still the face bold Tahoma picks, and LibreOffice emboldens it.
+    xml += QStringLiteral(
+        "<match target=\"scan\"><test name=\"family\"><string>Tahoma</string></test>"
+        "<test name=\"weight\" compare=\"more_eq\"><const>bold</const></test>"
+        "<edit name=\"weight\" mode=\"assign\"><const>medium</const></edit></match>\n"
         "</fontconfig>\n");
     return xml;
 }

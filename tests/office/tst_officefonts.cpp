@@ -19,6 +19,17 @@ private:
     QTemporaryDir m_privateTemp;
     QTemporaryDir m_documents;
 
+    // How many pixels of the page, drawn at 1200 pixels wide, carry ink.
+    static int darkPixels(const QByteArray& pdf) {
+        office_test::LoadedPdf loaded(pdf);
+        const QImage page = loaded.document.render(0, QSize(1200, 1697));
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += qAlpha(page.pixel(x, y)) > 128;
+        return dark;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_privateTemp.isValid());
@@ -65,6 +76,13 @@ private slots:
         QTest::newRow("Georgia") << "Georgia" << latin << "DejaVuSerif";
         QTest::newRow("Lucida Console") << "Lucida Console" << latin << "LiberationMono";
         QTest::newRow("Consolas") << "Consolas" << latin << "LiberationMono";
+        // Monospace fonts the map does not name, known by their names.
+        QTest::newRow("… Mono") << "Ubuntu Mono" << latin << "LiberationMono";
+        QTest::newRow("Courier …") << "Courier 10 Pitch" << latin << "LiberationMono";
+        QTest::newRow("… Typewriter") << "American Typewriter" << latin << "LiberationMono";
+        QTest::newRow("…consol…") << "Inconsolata" << latin << "LiberationMono";
+        QTest::newRow("… Code …") << "Source Code Pro" << latin << "LiberationMono";
+        QTest::newRow("Monotype …") << "Monotype Corsiva" << latin << "LiberationSerif";
     }
 
     void windowsFontsGetTheirStandIns() {
@@ -170,8 +188,34 @@ private slots:
         QVERIFY2(fonts.contains(face), qPrintable(fonts.join(QStringLiteral(", "))));
     }
 
-    // A face without a bold of its own is emboldened for bold text: the same words in bold
-    // carry clearly more ink.
+    // Symbols that Word keeps in the symbol fonts' private-use code points are drawn, from
+    // OpenSymbol.
+    void symbolFontsDrawTheirSymbols_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("Symbol, bullet") << "Symbol" << QStringLiteral("\uF0B7");
+        QTest::newRow("Symbol, alpha") << "Symbol" << QStringLiteral("\uF061");
+        QTest::newRow("Wingdings, tick") << "Wingdings" << QStringLiteral("\uF0FC");
+        QTest::newRow("Wingdings, smile") << "Wingdings" << QStringLiteral("\uF04A");
+        QTest::newRow("Wingdings 2, tick") << "Wingdings 2" << QStringLiteral("\uF050");
+        QTest::newRow("Wingdings 3, arrow") << "Wingdings 3" << QStringLiteral("\uF0C4");
+        QTest::newRow("Webdings, play") << "Webdings" << QStringLiteral("\uF034");
+    }
+    void symbolFontsDrawTheirSymbols() {
+        QFETCH(QString, font);
+        QFETCH(QString, symbol);
+        const QString path = m_documents.filePath(QStringLiteral("symbol.docx"));
+        QVERIFY(fixtures::writeFile(path, fixtures::textInFont(font, symbol)));
+        const ConvertedDocument converted = convertThroughWord(path);
+        QCOMPARE(converted.failure, S_OK);
+        const QStringList fonts = office_test::pageFonts(converted.pages.value(0));
+        QVERIFY2(fonts.size() == 1 && fonts[0].startsWith(QStringLiteral("OpenSymbol")),
+                 qPrintable(fonts.join(QStringLiteral(", "))));
+        QVERIFY(darkPixels(converted.pages.value(0)) > 20);
+    }
+
+    // A face without a true bold of its own is emboldened for bold text: the same words in
+    // bold carry clearly more ink. (Wine's bold Tahoma has bold widths, not bold strokes.)
     void boldIsSynthesisedWhereTheFaceHasNone_data() {
         QTest::addColumn<QString>("font");
         QTest::addColumn<QString>("text");
@@ -180,6 +224,7 @@ private slots:
         QTest::newRow("仿宋") << "仿宋" << chinese;
         QTest::newRow("MS Mincho") << "MS Mincho" << QStringLiteral("日本語の見出し");
         QTest::newRow("Garamond") << "Garamond" << QStringLiteral("Headings");
+        QTest::newRow("Tahoma") << "Tahoma" << QStringLiteral("Headings");
     }
     void boldIsSynthesisedWhereTheFaceHasNone() {
         QFETCH(QString, font);
@@ -189,14 +234,7 @@ private slots:
                                                            : QStringLiteral("regular.docx"));
             if (!fixtures::writeFile(path, fixtures::textInFont(font, text, bold)))
                 return -1;
-            const ConvertedDocument converted = convertThroughWord(path);
-            office_test::LoadedPdf loaded(converted.pages.value(0));
-            const QImage page = loaded.document.render(0, QSize(1200, 1697));
-            int dark = 0;
-            for (int y = 0; y < page.height(); ++y)
-                for (int x = 0; x < page.width(); ++x)
-                    dark += qAlpha(page.pixel(x, y)) > 128;
-            return dark;
+            return darkPixels(convertThroughWord(path).pages.value(0));
         };
         const int regular = ink(false);
         const int bold = ink(true);
