@@ -39,7 +39,8 @@ RUN { find /staging -type f -perm -u+x -exec ldd {} + | awk '$2 == "=>" && $3 ~ 
               dpkg -S "$lib" 2>/dev/null || dpkg -S "${lib#/usr}" 2>/dev/null || dpkg -S "/usr$lib"; \
           done | grep -v '^diversion' | cut -d: -f1 | tr ', ' '\n\n'; \
       dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' \
-          libreoffice-writer qt6-qpa-plugins qt6-translations-l10n fontconfig 'fonts-*' \
+          libreoffice-writer libreoffice-math qt6-qpa-plugins qt6-translations-l10n fontconfig \
+          'fonts-*' \
           | awk '$1 == "ii" {print $2}'; \
     } | grep -v '^$' | sort -u >/runtime-packages; \
     cat /runtime-packages

@@ -31,10 +31,14 @@ PIN
     added_source=true
 fi
 
+# Writer draws a document's equations (Word's own and old Equation Editor objects) with
+# LibreOffice's formula module, libreoffice-math, or leaves a blank gap; charts and drawings are
+# in LibreOffice's core.
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins qt6-translations-l10n
-    libreoffice-writer libreofficekit-dev libreoffice-dev libqpdf-dev libzip-dev libgsf-1-dev
+    libreoffice-writer libreoffice-math libreofficekit-dev libreoffice-dev libqpdf-dev libzip-dev
+    libgsf-1-dev
     python3-uno
     libturbojpeg0-dev zlib1g-dev libgoogle-perftools-dev libexpected-dev
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito

@@ -50,6 +50,38 @@ QByteArray word2003Xml(const QString& text) {
         .toUtf8();
 }
 
+// Three paragraphs: `before`, Word's own equation (OMML) x = a + b on a line of its own, and
+// `after`.
+QByteArray equationBetween(const QString& before, const QString& after) {
+    const auto text = [](const QString& words) {
+        return QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(words);
+    };
+    const QString equation = QStringLiteral(
+        R"(<w:p><m:oMathPara xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math">)"
+        R"(<m:oMath><m:r><m:t>x=a+b</m:t></m:r></m:oMath></m:oMathPara></w:p>)");
+    return fixtures::docx(text(before) + equation + text(after) +
+                          QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+                                         R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" )"
+                                         R"(w:left="1440"/></w:sectPr>)"));
+}
+
+// The runs of rows of `page` that hold ink, top to bottom, as [first, last] row pairs.
+QList<QPair<int, int>> inkedBands(const QImage& page) {
+    QList<QPair<int, int>> bands;
+    for (int y = 0; y < page.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < page.width() && !inked; ++x)
+            inked = qAlpha(page.pixel(x, y)) > 128;
+        if (!inked)
+            continue;
+        if (!bands.isEmpty() && bands.last().second == y - 1)
+            bands.last().second = y;
+        else
+            bands.append({y, y});
+    }
+    return bands;
+}
+
 } // namespace
 
 class OfficeDocumentsTest : public QObject {
@@ -155,6 +187,25 @@ private slots:
         const QImage withAnnotations = drawn(QPdfDocumentRenderOptions::RenderFlag::Annotations);
         QVERIFY(!withAnnotations.isNull());
         QVERIFY(withAnnotations == drawn(QPdfDocumentRenderOptions::RenderFlag::None));
+    }
+
+    // An equation is drawn where it stands, on its own line between the text around it: no
+    // blank gap.
+    void anEquationLeavesInkWhereItStands() {
+        const ConvertedDocument converted =
+            convertThroughWord(write(QStringLiteral("equation.docx"),
+                                     equationBetween(QStringLiteral("Before the equation."),
+                                                     QStringLiteral("After the equation."))));
+        QVERIFY2(converted.failure == S_OK, qPrintable(converted.failureText));
+        office_test::LoadedPdf loaded(converted.pages.value(0));
+        const QImage page = loaded.document.render(0, QSize(1200, 1697));
+        QVERIFY(!page.isNull());
+        const QList<QPair<int, int>> bands = inkedBands(page);
+        QString shown;
+        for (const auto& [first, last] : bands)
+            shown += QStringLiteral(" %1-%2").arg(first).arg(last);
+        QVERIFY2(bands.size() == 3, qPrintable(shown));
+        QVERIFY(office_test::pageText(converted.pages[0]).contains(QStringLiteral("x")));
     }
 
     // Fields that name the document show its own name and the path the user gave, whatever its
