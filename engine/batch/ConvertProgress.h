@@ -17,21 +17,24 @@ inline constexpr std::intptr_t kDocumentFailed = 1;
 class ConvertProgressEvent : public QEvent {
 public:
     ConvertProgressEvent(std::intptr_t wParam, std::intptr_t lParam, FailureReason reason = {},
-                         std::int32_t pages = 0)
+                         std::int32_t pages = 0, QString folder = {})
         : QEvent(WM_CONVERT_PROGRESS), m_wParam(wParam), m_lParam(lParam),
-          m_reason(std::move(reason)), m_pages(pages) {}
+          m_reason(std::move(reason)), m_pages(pages), m_folder(std::move(folder)) {}
     std::intptr_t wParam() const { return m_wParam; }
     std::intptr_t lParam() const { return m_lParam; }
     // Why the document failed, with kDocumentFailed.
     const FailureReason& reason() const { return m_reason; }
     // The document's page count, once it was known (0 when it never was).
     std::int32_t pages() const { return m_pages; }
+    // The folder that holds (or would have held) the document's pictures.
+    const QString& folder() const { return m_folder; }
 
 private:
     std::intptr_t m_wParam;
     std::intptr_t m_lParam;
     FailureReason m_reason;
     std::int32_t m_pages;
+    QString m_folder;
 };
 
 // Posted after each picture written, as it is written, so that the window can count pages

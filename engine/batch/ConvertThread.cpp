@@ -9,10 +9,11 @@
 namespace {
 
 void post(QObject* mainWindow, std::intptr_t wParam, std::intptr_t lParam,
-          FailureReason reason = {}, std::int32_t pages = 0) {
+          FailureReason reason = {}, std::int32_t pages = 0, QString folder = {}) {
     if (mainWindow)
         QCoreApplication::postEvent(
-            mainWindow, new ConvertProgressEvent(wParam, lParam, std::move(reason), pages));
+            mainWindow,
+            new ConvertProgressEvent(wParam, lParam, std::move(reason), pages, std::move(folder)));
 }
 
 // Turns the batch's reports into the window's notices; messages go to the window's notifier.
@@ -31,7 +32,7 @@ public:
     }
     void documentDone(int index, const DocumentOutcome& outcome) override {
         post(m_mainWindow, index, outcome.converted ? kDocumentConverted : kDocumentFailed,
-             outcome.converted ? FailureReason() : outcome.reason, outcome.pages);
+             outcome.converted ? FailureReason() : outcome.reason, outcome.pages, outcome.folder);
     }
 
 private:

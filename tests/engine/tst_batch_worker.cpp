@@ -21,6 +21,7 @@ class NoticeRecorder : public QObject {
 public:
     QList<QPair<qint64, qint64>> notices;
     QList<int> pageCounts;                  // of each row notice
+    QStringList folders;                    // of each row notice
     QList<QPair<int, int>> picturesWritten; // row and page of each picture notice
 
 protected:
@@ -34,8 +35,10 @@ protected:
             return QObject::event(event);
         const auto* progress = static_cast<ConvertProgressEvent*>(event);
         notices.append({progress->wParam(), progress->lParam()});
-        if (progress->wParam() != kBatchEnded)
+        if (progress->wParam() != kBatchEnded) {
             pageCounts.append(progress->pages());
+            folders.append(progress->folder());
+        }
         return true;
     }
 };
@@ -77,6 +80,7 @@ private:
         };
         window.notices.clear();
         window.pageCounts.clear();
+        window.folders.clear();
         window.picturesWritten.clear();
         endNoticeBeforeBatchEnded = false;
         exitCode = ConvertThreadProc(&context);
@@ -147,13 +151,15 @@ private slots:
         QCOMPARE(word->applicationsCreated, 3);
     }
 
-    // The window counts pages as they are written, and says how many a finished document had.
+    // The window counts pages as they are written, and shows how many a finished document had
+    // and where they went.
     void noticesTellThePagesWrittenAndEachDocumentsPageCount() {
         word->script.failOpenFor = "/docs/b.docx";
         word->script.pageCount = 3;
         QCOMPARE(runBatch({"/docs/a.docx", "/docs/b.docx", "/docs/c.doc"}),
                  (Notices{{0, 0}, {1, 1}, {2, 0}, {-1, 0}}));
         QCOMPARE(window.pageCounts, (QList<int>{3, 0, 3}));
+        QCOMPARE(window.folders, (QStringList{out + "/a", out + "/b", out + "/c"}));
         auto written = window.picturesWritten;
         std::sort(written.begin(), written.end());
         QCOMPARE(written, (QList<QPair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {2, 1}, {2, 2}, {2, 3}}));
