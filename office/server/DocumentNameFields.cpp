@@ -1,5 +1,7 @@
 #include "DocumentNameFields.h"
 
+#include "NameFieldCases.h"
+
 #include <LocalPath.h>
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -121,6 +125,8 @@ bool showUserPathInNameFields(const QString& installPath, const QString& copyPat
         }
         const uno::Reference<css::container::XEnumeration> fields =
             supplier->getTextFields()->createEnumeration();
+        // Read from the document only when it has such a field.
+        std::optional<NameFieldCases> cases;
         while (fields->hasMoreElements()) {
             const uno::Reference<css::lang::XServiceInfo> field(fields->nextElement(),
                                                                 uno::UNO_QUERY);
@@ -132,8 +138,14 @@ bool showUserPathInNameFields(const QString& installPath, const QString& copyPat
             properties->getPropertyValue(rtl::OUString("FileFormat")) >>= format;
             // Fixed first: a field that is not takes its text from the file again at once.
             properties->setPropertyValue(rtl::OUString("IsFixed"), uno::Any(true));
-            properties->setPropertyValue(rtl::OUString("CurrentPresentation"),
-                                         uno::Any(toUno(documentNameText(userPath, format))));
+            if (!cases)
+                cases = nameFieldCases(copyPath);
+            const std::optional<LetterCase> letterCase =
+                format == css::text::FilenameDisplayFormat::FULL ? cases->path : cases->name;
+            const QString text = documentNameText(userPath, format);
+            properties->setPropertyValue(
+                rtl::OUString("CurrentPresentation"),
+                uno::Any(toUno(inLetterCase(text, letterCase.value_or(LetterCase::AsIs)))));
         }
     } catch (const uno::Exception& failure) {
         error = QStringLiteral("the fields that name the document cannot be set: %1")

@@ -214,13 +214,36 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         // The page's text, with the document's own path, folder, name and name without extension
-        // in place of <path>, <folder>, <name> and <base>.
+        // in place of <path>, <folder>, <name> and <base>; <NAME> is the name in capitals,
+        // <path-lower> the path in small letters.
         QTest::addColumn<QString>("expected");
         const QString docx = QStringLiteral("季度 Report (final).DOCX");
         QTest::newRow("docx, FILENAME")
             << docx << fixtures::field("FILENAME", "cached.docx") << "Before the field. <name>";
         QTest::newRow("docx, FILENAME \\p")
             << docx << fixtures::field("FILENAME \\p", "cached.docx") << "Before the field. <path>";
+        // Word's format switches set the letters, in the body and in a simple field.
+        QTest::newRow("docx, FILENAME \\* Upper")
+            << docx << fixtures::field("FILENAME \\* Upper", "CACHED.DOCX")
+            << "Before the field. <NAME>";
+        QTest::newRow("docx, FILENAME \\p \\* lower")
+            << docx << fixtures::field("FILENAME \\p \\* lower \\* MERGEFORMAT", "cached.docx")
+            << "Before the field. <path-lower>";
+        QTest::newRow("docx, simple FILENAME \\* Upper")
+            << docx
+            << fixtures::docx(QStringLiteral(
+                   R"(<w:p><w:fldSimple w:instr=" FILENAME \* Upper "><w:r><w:t>cached</w:t>)"
+                   R"(</w:r></w:fldSimple></w:p><w:sectPr/>)"))
+            << "<NAME>";
+        QTest::newRow("docx, FILENAME \\* Caps")
+            << "our (final) report.docx" << fixtures::field("FILENAME \\* Caps", "cached.docx")
+            << "Before the field. Our (Final) Report.docx";
+        QTest::newRow("docx, FILENAME \\* FirstCap")
+            << "our (final) report.docx" << fixtures::field("FILENAME \\* FirstCap", "cached.docx")
+            << "Before the field. Our (final) report.docx";
+        QTest::newRow("docx, FILENAME \\* MERGEFORMAT")
+            << docx << fixtures::field("FILENAME \\* MERGEFORMAT", "cached.docx")
+            << "Before the field. <name>";
         // The private copy of a name starting with a dot is named otherwise.
         QTest::newRow("docx, a name the copy does not take")
             << ".draft 2.docx" << fixtures::field("FILENAME \\p", "cached.docx")
@@ -267,6 +290,8 @@ private slots:
         const QFileInfo shown(QString::fromUtf8(encodeLocalPath(path)));
         expected.replace(QStringLiteral("<path>"), shown.filePath())
             .replace(QStringLiteral("<folder>"), shown.path() + QLatin1Char('/'))
+            .replace(QStringLiteral("<path-lower>"), shown.filePath().toLower())
+            .replace(QStringLiteral("<NAME>"), shown.fileName().toUpper())
             .replace(QStringLiteral("<name>"), shown.fileName())
             .replace(QStringLiteral("<base>"), shown.completeBaseName());
         QCOMPARE(letters(text), letters(expected));
