@@ -65,6 +65,29 @@ QByteArray equationBetween(const QString& before, const QString& after) {
                                          R"(w:left="1440"/></w:sectPr>)"));
 }
 
+// One paragraph per author, each with words that author inserted and words that author deleted,
+// tracked.
+QByteArray changesBy(const QStringList& authors) {
+    QString body;
+    int id = 0;
+    for (const QString& author : authors) {
+        body +=
+            QStringLiteral(R"(<w:p><w:r><w:t xml:space="preserve">Reviewed by %1: </w:t></w:r>)"
+                           R"(<w:ins w:id="%2" w:author="%1" w:date="2024-05-01T10:00:00Z">)"
+                           R"(<w:r><w:t xml:space="preserve">inserted words </w:t></w:r></w:ins>)"
+                           R"(<w:del w:id="%3" w:author="%1" w:date="2024-05-01T10:00:00Z">)"
+                           R"(<w:r><w:delText>deleted words</w:delText></w:r></w:del></w:p>)")
+                .arg(author)
+                .arg(id)
+                .arg(id + 1);
+        id += 2;
+    }
+    return fixtures::docx(body +
+                          QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+                                         R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" )"
+                                         R"(w:left="1440"/></w:sectPr>)"));
+}
+
 // The runs of rows of `page` that hold ink, top to bottom, as [first, last] row pairs.
 QList<QPair<int, int>> inkedBands(const QImage& page) {
     QList<QPair<int, int>> bands;
@@ -187,6 +210,44 @@ private slots:
         const QImage withAnnotations = drawn(QPdfDocumentRenderOptions::RenderFlag::Annotations);
         QVERIFY(!withAnnotations.isNull());
         QVERIFY(withAnnotations == drawn(QPdfDocumentRenderOptions::RenderFlag::None));
+    }
+
+    // A tracked change is drawn in the same colour whatever the server converted before: the
+    // same document gives the same page from a fresh server and from one that has met other
+    // authors, some of them the document's own, in another order first.
+    void trackedChangesLookTheSameWhateverCameBefore() {
+        const QString changes =
+            write(QStringLiteral("three-authors.docx"),
+                  changesBy({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}));
+        const QString others =
+            write(QStringLiteral("other-authors.docx"),
+                  changesBy({QStringLiteral("Zed"), QStringLiteral("Cy"), QStringLiteral("Yan"),
+                             QStringLiteral("Bob"), QStringLiteral("Xi")}));
+        const auto drawn = [](const ConvertedDocument& converted) {
+            office_test::LoadedPdf loaded(converted.pages.value(0));
+            return loaded.document.render(0, QSize(1200, 1697))
+                .convertToFormat(QImage::Format_ARGB32);
+        };
+        office::endThreadOfficeServer();
+        const ConvertedDocument fresh = convertThroughWord(changes);
+        QVERIFY2(fresh.failure == S_OK, qPrintable(fresh.failureText));
+        office::endThreadOfficeServer();
+        const ConvertedDocument before = convertThroughWord(others);
+        QVERIFY2(before.failure == S_OK, qPrintable(before.failureText));
+        const ConvertedDocument afterOthers = convertThroughWord(changes);
+        QVERIFY2(afterOthers.failure == S_OK, qPrintable(afterOthers.failureText));
+
+        const QImage first = drawn(fresh);
+        QVERIFY(!first.isNull());
+        // The changes are marked in colour, not drawn as plain text.
+        int coloured = 0;
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x) {
+                const QColor pixel = QColor::fromRgba(first.pixel(x, y));
+                coloured += pixel.alpha() > 128 && pixel.hsvSaturation() > 128;
+            }
+        QVERIFY(coloured > 100);
+        QVERIFY(first == drawn(afterOthers));
     }
 
     // An equation is drawn where it stands, on its own line between the text around it: no
