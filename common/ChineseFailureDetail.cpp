@@ -81,6 +81,14 @@ const std::vector<Phrase>& phrases() {
               u"系统内核不提供Landlock文件访问限制");
         fixed(R"(The private folder cannot be made\.)", u"无法创建私有文件夹");
         fixed("the file is not a text document", u"不是文字文档");
+        fixed(R"(the contents are of no kind that converts \(Word, RTF, OpenDocument text, WPS\))",
+              u"内容不是可转换的文档（Word、RTF、OpenDocument文字、WPS）");
+        fixed("a compound file holding no Word document", u"复合文件中没有Word文档");
+        fixed("a zip package holding no Word or OpenDocument text document",
+              u"压缩包中没有Word或OpenDocument文字文档");
+        fixed("an OpenDocument file that is not text", u"OpenDocument文件不是文字文档");
+        fixed("an Office Open XML package that is not a Word document",
+              u"Office Open XML压缩包不是Word文档");
         fixed("the document has no pages", u"文档没有页面");
         // The picture writer.
         fixed("something that is not a regular file has that name", u"已有同名的非普通文件");

@@ -31,7 +31,7 @@ QString FailureReason::english() const {
     case FailureKind::FileEmpty:
         return QStringLiteral("the file is empty");
     case FailureKind::NotWordDocument:
-        return QStringLiteral("not a Word document");
+        return withDetail(QStringLiteral("not a Word document"), detail, colon);
     case FailureKind::Damaged:
         // LibreOffice's own words mean nothing to the reader; they stay in the detail.
         return QStringLiteral("damaged or not readable as a Word document");
@@ -95,7 +95,7 @@ QString FailureReason::chinese() const {
     case FailureKind::FileEmpty:
         return QStringLiteral("文件是空的");
     case FailureKind::NotWordDocument:
-        return QStringLiteral("不是Word文档");
+        return withDetail(QStringLiteral("不是Word文档"), why, colon);
     case FailureKind::Damaged:
         return QStringLiteral("文件已损坏或无法作为Word文档读取");
     case FailureKind::PasswordProtected:

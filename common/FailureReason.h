@@ -10,7 +10,7 @@ enum class FailureKind {
     FileMissing,         // subject: the document
     CannotOpenDocument,  // detail: the system's error text
     FileEmpty,           //
-    NotWordDocument,     //
+    NotWordDocument,     // detail: what the contents are instead, when known
     Damaged,             // detail: what LibreOffice said, when anything (not in the texts)
     PasswordProtected,   //
     TooLarge,            //

@@ -21,7 +21,8 @@ FailureReason failureFromAutomationError(const automation::AutomationError& erro
     case word_error::FileEmpty:
         return FailureReason::of(FailureKind::FileEmpty);
     case word_error::NotWordDocument:
-        return FailureReason::of(FailureKind::NotWordDocument);
+        // The server says what the contents are instead.
+        return FailureReason::of(FailureKind::NotWordDocument, {}, error.description());
     case word_error::Damaged:
         return FailureReason::of(FailureKind::Damaged, {}, error.description());
     case word_error::PasswordProtected:

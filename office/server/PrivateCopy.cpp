@@ -43,11 +43,15 @@ QString copyName(const QString& fileName) {
     return plain ? name : QStringLiteral("document") + safeSuffix(fileName);
 }
 
-PrivateCopy refused(automation::HRESULT failure, const char* reason) {
+PrivateCopy refused(automation::HRESULT failure, const QString& reason) {
     PrivateCopy copy;
     copy.failure = failure;
-    copy.reason = QString::fromLatin1(reason);
+    copy.reason = reason;
     return copy;
+}
+
+PrivateCopy refused(automation::HRESULT failure, const char* reason) {
+    return refused(failure, QString::fromLatin1(reason));
 }
 
 // Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 on a read error.
@@ -99,7 +103,7 @@ PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& 
     if (head.isEmpty())
         return refused(word_error::FileEmpty, "the file is empty");
     if (!looksLikeWordDocument(head, status.st_size))
-        return refused(word_error::NotWordDocument, "the file is not a Word document");
+        return refused(word_error::NotWordDocument, kUnknownContents);
 
     PrivateCopy copy;
     copy.path = privateDir + QLatin1Char('/') + copyName(fileName);
@@ -125,10 +129,12 @@ PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& 
         ok = offset <= maxDocumentBytes && writeWhole(target, buffer.constData(), got);
     }
     close(target);
-    if (!readFailed && ok && head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) &&
-        !compoundFileHoldsWordDocument(copy.path)) {
-        QFile::remove(copy.path);
-        return refused(word_error::NotWordDocument, "the file is not a Word document");
+    // A container is judged by what it holds, which only the whole file shows.
+    if (!readFailed && ok) {
+        if (const QString refusal = containerRefusal(copy.path, head); !refusal.isEmpty()) {
+            QFile::remove(copy.path);
+            return refused(word_error::NotWordDocument, refusal);
+        }
     }
     if (readFailed || !ok) {
         QFile::remove(copy.path);

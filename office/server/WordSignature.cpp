@@ -4,14 +4,31 @@
 
 #include <QXmlStreamReader>
 
+#include <QFile>
+
+#include <zip.h>
+
+#include <memory>
+#include <optional>
+
 namespace office::server {
 
 namespace {
 
+const QString kOpenDocumentOffice =
+    QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+
+// The media types of OpenDocument text and of its templates.
+bool isOpenDocumentText(QStringView mediaType) {
+    return mediaType == u"application/vnd.oasis.opendocument.text" ||
+           mediaType == u"application/vnd.oasis.opendocument.text-template";
+}
+
 // Word's XML is told from other XML by its root element, name and namespace, as LibreOffice's
 // own type detection does: Word 2003 XML (w:wordDocument), a bare Word 2007 document
-// (w:document) or a flat Word 2007 package (pkg:package) that holds Word's main document. A mention
-// of Word's namespace elsewhere, in a comment of an HTML page say, does not count.
+// (w:document) or a flat Word 2007 package (pkg:package) that holds Word's main document. Flat
+// OpenDocument (office:document) says its kind in its root's office:mimetype. A mention of Word's
+// namespace elsewhere, in a comment of an HTML page say, does not count.
 bool isWordXml(const QByteArray& head) {
     QXmlStreamReader xml(head);
     while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
@@ -22,6 +39,9 @@ bool isWordXml(const QByteArray& head) {
     const QStringView root = xml.name();
     if (root == u"wordDocument")
         return space == u"http://schemas.microsoft.com/office/word/2003/wordml";
+    if (root == u"document" && space == kOpenDocumentOffice)
+        return isOpenDocumentText(
+            xml.attributes().value(kOpenDocumentOffice, QStringLiteral("mimetype")));
     if (root == u"document")
         return space == u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     if (root != u"package" || space != u"http://schemas.microsoft.com/office/2006/xmlPackage")
@@ -60,14 +80,104 @@ bool isWord1Or2(const QByteArray& head, qint64 fileSize) {
     return textStart >= 0x20 && textStart <= textEnd && textEnd <= fileSize;
 }
 
+struct ZipRelease {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+// A small member of the package, named without regard to letter case as the package formats
+// name their parts; nothing when it is missing, unreadable or larger than any such member is.
+std::optional<QByteArray> member(zip_t* archive, const char* name) {
+    constexpr zip_uint64_t largest = 1u << 20;
+    zip_stat_t status;
+    if (zip_stat(archive, name, ZIP_FL_NOCASE, &status) != 0 || !(status.valid & ZIP_STAT_SIZE) ||
+        status.size > largest)
+        return std::nullopt;
+    zip_file_t* file = zip_fopen(archive, name, ZIP_FL_NOCASE);
+    if (file == nullptr)
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(status.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_fread(file, bytes.data(), status.size);
+    zip_fclose(file);
+    if (read != static_cast<zip_int64_t>(status.size))
+        return std::nullopt;
+    return bytes;
+}
+
+// Whether a package's list of content types gives a part Word's main document type: a
+// document, a template, or either with macros.
+bool contentTypesNameWordsMainPart(const QByteArray& contentTypes) {
+    QXmlStreamReader xml(contentTypes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement ||
+            (xml.name() != u"Override" && xml.name() != u"Default"))
+            continue;
+        const QStringView type = xml.attributes().value(QStringLiteral("ContentType"));
+        if (type == u"application/vnd.openxmlformats-officedocument.wordprocessingml.document."
+                    u"main+xml" ||
+            type == u"application/vnd.openxmlformats-officedocument.wordprocessingml.template."
+                    u"main+xml" ||
+            type == u"application/vnd.ms-word.document.macroEnabled.main+xml" ||
+            type == u"application/vnd.ms-word.template.macroEnabledTemplate.main+xml")
+            return true;
+    }
+    return false;
+}
+
+// The media type an OpenDocument package gives for itself: its mimetype member, or else its
+// manifest's entry for the package as a whole.
+QString openDocumentMediaType(zip_t* archive) {
+    if (const std::optional<QByteArray> mimetype = member(archive, "mimetype"))
+        return QString::fromLatin1(mimetype->trimmed());
+    const std::optional<QByteArray> manifest = member(archive, "META-INF/manifest.xml");
+    if (!manifest)
+        return {};
+    static const QString space =
+        QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+    QXmlStreamReader xml(*manifest);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"file-entry" &&
+            xml.attributes().value(space, QStringLiteral("full-path")) == u"/")
+            return xml.attributes().value(space, QStringLiteral("media-type")).toString();
+    }
+    return {};
+}
+
+QString packageRefusal(const QString& path) {
+    int error = 0;
+    const std::unique_ptr<zip_t, ZipRelease> archive(
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
+    if (!archive)
+        return {};
+    if (const std::optional<QByteArray> contentTypes = member(archive.get(), "[Content_Types].xml"))
+        return contentTypesNameWordsMainPart(*contentTypes)
+                   ? QString()
+                   : QString::fromLatin1(kOfficeOpenXmlOfAnotherKind);
+    const QString mediaType = openDocumentMediaType(archive.get());
+    if (mediaType.isEmpty())
+        return QString::fromLatin1(kPackageOfAnotherKind);
+    return isOpenDocumentText(mediaType) ? QString()
+                                         : QString::fromLatin1(kOpenDocumentOfAnotherKind);
+}
+
+const QByteArray kZip("PK\x03\x04", 4);
+const QByteArray kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
 } // namespace
 
 bool looksLikeWordDocument(const QByteArray& head, qint64 fileSize) {
-    static const QByteArray zip("PK\x03\x04", 4);
-    static const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     static const QByteArray rtf("{\\rtf");
-    return head.startsWith(zip) || head.startsWith(compound) || head.startsWith(rtf) ||
+    return head.startsWith(kZip) || head.startsWith(kCompound) || head.startsWith(rtf) ||
            isWord1Or2(head, fileSize) || isWordXml(head);
+}
+
+QString containerRefusal(const QString& path, const QByteArray& head) {
+    if (head.startsWith(kCompound))
+        return compoundFileHoldsWordDocument(path)
+                   ? QString()
+                   : QString::fromLatin1(kCompoundFileOfAnotherKind);
+    if (head.startsWith(kZip))
+        return packageRefusal(path);
+    return {};
 }
 
 bool compoundFileHoldsWordDocument(const QString& path) {

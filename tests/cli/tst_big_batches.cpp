@@ -133,8 +133,11 @@ private slots:
         });
         QCOMPARE(lines[0]["source"].toString(), broken);
         QCOMPARE(lines[0]["status"].toString(), QStringLiteral("failed"));
-        QCOMPARE(lines[0]["reason"].toString(), QStringLiteral("not a Word document"));
-        QVERIFY(lines[0]["detail"].isNull());
+        // What the contents are not, said once in the reason and again alone in the detail.
+        const QString unknown = QStringLiteral(
+            "the contents are of no kind that converts (Word, RTF, OpenDocument text, WPS)");
+        QCOMPARE(lines[0]["reason"].toString(), QStringLiteral("not a Word document: ") + unknown);
+        QCOMPARE(lines[0]["detail"].toString(), unknown);
         QCOMPARE(lines[1]["source"].toString(), corpus[0]);
         QCOMPARE(lines[1]["status"].toString(), QStringLiteral("converted"));
         QCOMPARE(lines[1]["output"].toString(), out.filePath("doc1"));

@@ -41,7 +41,7 @@ private slots:
                                << "the file is empty"
                                << "文件是空的";
         QTest::newRow("not Word") << exception << int(word_error::NotWordDocument) << 0 << true
-                                  << "not a Word document"
+                                  << "not a Word document: General input/output error"
                                   << "不是Word文档";
         // LibreOffice's words stay in the detail, out of what the reader sees.
         QTest::newRow("damaged") << exception << int(word_error::Damaged) << 0 << true
@@ -192,6 +192,18 @@ private slots:
             << "无法写入图片 /out/a/1.jpg：只读文件系统";
         QTest::newRow("out of memory")
             << FailureReason::of(FailureKind::Other, {}, "out of memory") << "转换失败：内存不足";
+        const auto notWord = [](const char* what) {
+            return FailureReason::of(FailureKind::NotWordDocument, {}, what);
+        };
+        QTest::newRow("contents of no kind")
+            << notWord("the contents are of no kind that converts (Word, RTF, OpenDocument text, "
+                       "WPS)")
+            << "不是Word文档：内容不是可转换的文档（Word、RTF、OpenDocument文字、WPS）";
+        QTest::newRow("a spreadsheet package") << notWord("an OpenDocument file that is not text")
+                                               << "不是Word文档：OpenDocument文件不是文字文档";
+        QTest::newRow("a compound file of another kind")
+            << notWord("a compound file holding no Word document")
+            << "不是Word文档：复合文件中没有Word文档";
     }
     void knownDetailsReadInChinese() {
         QFETCH(FailureReason, reason);

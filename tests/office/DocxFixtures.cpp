@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output.h>
 #include <zip.h>
 
 namespace fixtures {
@@ -248,6 +252,31 @@ QByteArray passwordProtected() {
     return zip({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
                 {QStringLiteral("content.xml"), sealed},
                 {QStringLiteral("META-INF/manifest.xml"), manifest}});
+}
+
+QByteArray compoundFile(const QStringList& streams) {
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    GsfOutput* output =
+        gsf_output_stdio_new(QFile::encodeName(file.fileName()).constData(), nullptr);
+    if (output == nullptr)
+        return {};
+    GsfOutfile* storage = gsf_outfile_msole_new(output);
+    g_object_unref(output);
+    for (const QString& name : streams) {
+        GsfOutput* stream = gsf_outfile_new_child(storage, name.toUtf8().constData(), FALSE);
+        static const guint8 bytes[16] = {0xEC, 0xA5};
+        gsf_output_write(stream, sizeof bytes, bytes);
+        gsf_output_close(stream);
+        g_object_unref(stream);
+    }
+    const bool closed = gsf_output_close(GSF_OUTPUT(storage));
+    g_object_unref(storage);
+    if (!closed)
+        return {};
+    QFile written(file.fileName());
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

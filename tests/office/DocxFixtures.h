@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Small Word documents that the tests make themselves: the least XML Word and LibreOffice accept.
 namespace fixtures {
@@ -43,6 +44,10 @@ QByteArray textInDescribedFont(const QString& font, const QString& family, const
 QByteArray manyFullPages(int pages);
 // A document that wants a password: an encrypted OpenDocument package.
 QByteArray passwordProtected();
+
+// A compound file with a stream of a few bytes under each of `streams`; empty when it cannot be
+// made.
+QByteArray compoundFile(const QStringList& streams);
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 

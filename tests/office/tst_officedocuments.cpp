@@ -431,9 +431,14 @@ private slots:
     }
 
     void damagedDocumentSaysWhatLibreOfficeSaid() {
-        QByteArray zipOfNothing = fixtures::zip({{QStringLiteral("nothing.txt"), "nothing"}});
+        // A package that names Word's main part and lacks it.
+        const QByteArray withoutItsPart = fixtures::zip(
+            {{QStringLiteral("[Content_Types].xml"),
+              R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+              R"(<Override PartName="/word/document.xml" ContentType="application/)"
+              R"(vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)"}});
         const ConvertedDocument converted =
-            convertThroughWord(write(QStringLiteral("nothing.docx"), zipOfNothing));
+            convertThroughWord(write(QStringLiteral("nothing.docx"), withoutItsPart));
         QCOMPARE(converted.scode, word_error::Damaged);
         QVERIFY(!converted.failureText.isEmpty());
         verifyNextDocumentConverts();

@@ -2,37 +2,15 @@
 // structure rather than by a mention of Word somewhere in their first bytes.
 #include "WordSignature.h"
 
+#include "DocxFixtures.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-output.h>
-
 using namespace office::server;
 
 namespace {
-
-// A compound file at `path` with a stream of a few bytes under each of `streams`.
-bool writeCompoundFile(const QString& path, const QStringList& streams) {
-    GsfOutput* output = gsf_output_stdio_new(QFile::encodeName(path).constData(), nullptr);
-    if (output == nullptr)
-        return false;
-    GsfOutfile* storage = gsf_outfile_msole_new(output);
-    g_object_unref(output);
-    for (const QString& name : streams) {
-        GsfOutput* stream = gsf_outfile_new_child(storage, name.toUtf8().constData(), FALSE);
-        static const guint8 bytes[16] = {0xEC, 0xA5};
-        gsf_output_write(stream, sizeof bytes, bytes);
-        gsf_output_close(stream);
-        g_object_unref(stream);
-    }
-    const bool closed = gsf_output_close(GSF_OUTPUT(storage));
-    g_object_unref(storage);
-    return closed;
-}
 
 const QByteArray kWordMl = "http://schemas.microsoft.com/office/word/2003/wordml";
 
@@ -76,6 +54,19 @@ private slots:
                    " wordDocument --><office:document xmlns:office=\"urn:oasis:names:tc:"
                    "opendocument:xmlns:office:1.0\"/>"
             << false;
+        const QByteArray flat = "<office:document xmlns:office=\"urn:oasis:names:tc:"
+                                "opendocument:xmlns:office:1.0\" office:mimetype=\"";
+        QTest::newRow("flat OpenDocument text")
+            << flat + "application/vnd.oasis.opendocument.text\"><office:body/></office:document>"
+            << true;
+        QTest::newRow("flat OpenDocument text template")
+            << flat + "application/vnd.oasis.opendocument.text-template\"/>" << true;
+        QTest::newRow("flat OpenDocument spreadsheet")
+            << flat + "application/vnd.oasis.opendocument.spreadsheet\"/>" << false;
+        QTest::newRow("OpenDocument's mimetype attribute in another namespace")
+            << QByteArray("<office:document xmlns:office=\"urn:example\" office:mimetype=\""
+                          "application/vnd.oasis.opendocument.text\"/>")
+            << false;
         QTest::newRow("Word's root name in another namespace")
             << QByteArray("<x:wordDocument xmlns:x=\"urn:example\"/>") << false;
         QTest::newRow("Word's root without a namespace")
@@ -110,7 +101,7 @@ private slots:
         QFETCH(bool, word);
         QTemporaryDir dir;
         const QString path = dir.filePath("file.doc");
-        QVERIFY(writeCompoundFile(path, streams));
+        QVERIFY(fixtures::writeFile(path, fixtures::compoundFile(streams)));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(looksLikeWordDocument(file.read(wordSignatureBytes), file.size()));
