@@ -35,8 +35,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                    const std::function<QString(const char*)>& environment) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Turns Word documents (.doc, .docx) into pictures, one file per page:\n"
-        "DIR/<document name>/<page>.<format>.\n\n"
+        "Turns documents into pictures, one file per page:\n"
+        "DIR/<document name>/<page>.<format>.\n"
+        "Word (.doc, .docx, .dot, .dotx, .docm, .dotm), RTF (.rtf), OpenDocument text (.odt,\n"
+        ".fodt, .ott) and WPS Writer (.wps, .wpt) documents are taken; each is judged by its\n"
+        "contents, not its name, and no macro in it ever runs.\n\n"
         "A document's folder belongs to it: a hidden file in the folder names the document.\n"
         "A document takes NAME if that folder is free or already its own, else the first of\n"
         "NAME (2), NAME (3), ... that is; it never depends on the other documents listed, so\n"
@@ -93,7 +96,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "N");
     const QCommandLineOption recursive(
         {"r", "recursive"},
-        "A DOCUMENT that is a folder is searched, with its subfolders, for .doc and .docx files; "
+        "A DOCUMENT that is a folder is searched, with its subfolders, for files with the "
+        "extensions above, in any letter case; "
         "below DIR the pictures mirror its folder tree: DIR/sub/dir/<name>/<page>.<format>.");
     const QCommandLineOption filesFrom(
         "files-from",

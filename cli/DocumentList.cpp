@@ -1,5 +1,6 @@
 #include "DocumentList.h"
 
+#include "DocumentFileName.h"
 #include "LocalPath.h"
 #include "SystemCalls.h"
 
@@ -15,11 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool isWordDocumentName(const QString& name) {
-    return name.endsWith(QLatin1String(".doc"), Qt::CaseInsensitive) ||
-           name.endsWith(QLatin1String(".docx"), Qt::CaseInsensitive);
-}
 
 bool isFolder(const QString& path) {
     struct stat status {};
@@ -88,7 +84,7 @@ bool search(const QString& top, const QString& relative, QMap<QString, QString>&
                           (S_ISLNK(status.st_mode) &&
                            ::fstatat(::dirfd(listing), entry->d_name, &target, 0) == 0 &&
                            S_ISREG(target.st_mode));
-        if (file && isWordDocumentName(decoded))
+        if (file && hasDocumentExtension(decoded))
             found.insert(top + QLatin1Char('/') + child, relative);
     }
     ::closedir(listing);

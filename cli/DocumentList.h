@@ -24,8 +24,9 @@ struct DocumentSources {
     // A list of paths to read (one per line, or NUL-separated), "-" for standard input.
     QString filesFrom;
     bool nullSeparated = false;
-    // A folder is searched, through its subfolders, for .doc and .docx files of any letter
-    // case; below the output folder the pictures then mirror its folder tree.
+    // A folder is searched, through its subfolders, for documents by their extensions
+    // (DocumentFileName.h), in any letter case; below the output folder the pictures then mirror
+    // its folder tree.
     bool recursive = false;
     QString workingDir;
 };

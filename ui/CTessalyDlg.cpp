@@ -330,8 +330,7 @@ void CTessalyDlg::insertDocumentRow(const QString& path) {
 }
 
 void CTessalyDlg::OnAddFile() {
-    const QString path =
-        DialogPrompter::openFile(this, QStringLiteral("文件(*.doc;*.docx) (*doc *docx)"));
+    const QString path = DialogPrompter::openFile(this, documentFileFilter());
     if (path.isEmpty())
         return;
     if (findRow(path) >= 0) {

@@ -1,4 +1,15 @@
 # bash completion for tessaly-convert
+
+# A glob matching WORD in any letter case: doc gives [dD][oO][cC].
+_tessaly_any_case() {
+    local word=$1 glob='' i letter
+    for ((i = 0; i < ${#word}; i++)); do
+        letter=${word:i:1}
+        glob+="[${letter,,}${letter^^}]"
+    done
+    printf '%s' "$glob"
+}
+
 _tessaly_convert() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -19,8 +30,10 @@ _tessaly_convert() {
     fi
     # Documents, and the folders that lead to them.
     compopt -o filenames
+    local extension
     mapfile -t COMPREPLY < <(compgen -d -- "$cur"
-        compgen -f -X '!*.[dD][oO][cC]' -- "$cur"
-        compgen -f -X '!*.[dD][oO][cC][xX]' -- "$cur")
+        for extension in doc docx dot dotx docm dotm rtf odt fodt ott wps wpt; do
+            compgen -f -X "!*.$(_tessaly_any_case "$extension")" -- "$cur"
+        done)
 }
 complete -F _tessaly_convert tessaly-convert

@@ -229,7 +229,10 @@ void MainDialogTest::addingThroughTheFileDialog() {
     dialog.OnAddFile();
 
     QCOMPARE(script.shown().first().kind, PromptKind::OpenFile);
-    QCOMPARE(script.shown().first().text, QStringLiteral("文件(*.doc;*.docx) (*doc *docx)"));
+    QCOMPARE(script.shown().first().text,
+             QStringLiteral("文件(*.doc;*.docx;*.dot;*.dotx;*.docm;*.dotm;*.rtf;*.odt;*.fodt;*.ott;"
+                            "*.wps;*.wpt) (*doc *docx *.dot *.dotx *.docm *.dotm *.rtf *.odt "
+                            "*.fodt *.ott *.wps *.wpt)"));
     QCOMPARE(script.shownTexts().mid(1), messages);
     QCOMPARE(column(dialog, 0), rows);
     for (const QString& state : column(dialog, 1))
@@ -257,6 +260,16 @@ void MainDialogTest::dropping_data() {
     QTest::newRow("duplicate check keeps letter case")
         << QStringList{"/d/a.doc"} << QStringList{"/d/A.doc"} << QStringList{"/d/A.doc", "/d/a.doc"}
         << QStringList{};
+    QTest::newRow("every other kind, in any letter case")
+        << QStringList{}
+        << QStringList{"/d/a.rtf", "/d/b.ODT", "/d/c.fodt", "/d/d.Ott",  "/d/e.wps",
+                       "/d/f.WPT", "/d/g.dot", "/d/h.DOTX", "/d/i.docm", "/d/j.dotm"}
+        << QStringList{"/d/j.dotm", "/d/i.docm", "/d/h.DOTX", "/d/g.dot", "/d/f.WPT",
+                       "/d/e.wps",  "/d/d.Ott",  "/d/c.fodt", "/d/b.ODT", "/d/a.rtf"}
+        << QStringList{};
+    QTest::newRow("the other kinds need their dot")
+        << QStringList{} << QStringList{"/d/myrtf", "/d/notes.odt.txt", "/d/wps"} << QStringList{}
+        << QStringList{kNotWord, kNotWord, kNotWord};
     QTest::newRow("ending in doc without a dot is enough")
         << QStringList{} << QStringList{"/d/mydoc"} << QStringList{"/d/mydoc"} << QStringList{};
     QTest::newRow("each non-document is refused and the next one handled")
