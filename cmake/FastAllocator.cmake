@@ -2,12 +2,15 @@
 # to the kernel and takes them back when freed, so each page pays for the kernel to clear the
 # memory again: a third of the run's time at the large size. tcmalloc keeps such blocks for the
 # next page, and takes them from the kernel in huge pages where it gives them on request.
-# Sanitizer builds keep their own allocator.
+# The programs' speed depends on it, so a build without it is refused rather than quietly slower
+# (scripts/setup.sh installs libgoogle-perftools-dev). Sanitizer builds keep their own allocator.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TCMALLOC_MINIMAL IMPORTED_TARGET libtcmalloc_minimal)
+if(NOT TESSALY_SANITIZE)
+    pkg_check_modules(TCMALLOC_MINIMAL REQUIRED IMPORTED_TARGET libtcmalloc_minimal)
+endif()
 
 function(tessaly_use_fast_allocator target)
-    if(TCMALLOC_MINIMAL_FOUND AND NOT TESSALY_SANITIZE)
+    if(NOT TESSALY_SANITIZE)
         target_link_libraries(${target} PRIVATE PkgConfig::TCMALLOC_MINIMAL)
         target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/HugePageHeap.cpp)
     endif()
