@@ -86,22 +86,26 @@ parallel_pipeline() { # format size out
         sh "$out/pictures"
 }
 
-# The largest resident size our program and any of its office servers reached, sampled while
-# ours runs (KiB); the high-water mark only grows, so a late sample holds the peak.
-watch_memory() {
-    local client=0 server=0 pid hwm
-    while :; do
-        for pid in $(pgrep -x tessaly-convert); do
-            hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || continue
-            ((${hwm:-0} > client)) && client=$hwm
+# The largest resident size our program and any of its office servers reached (KiB), sampled
+# while the run in the background with process id $1 goes on; the high-water mark only grows, so
+# a late sample holds the peak. Only that run's own processes count: other programs of the same
+# name on the machine are not ours.
+descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
+watch_memory() { # pid
+    local client=0 server=0 pid name hwm
+    # Until the run has ended (it stays a zombie until the shell waits for it).
+    while [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]; do
+        for pid in $(descendants "$1"); do
+            read -r name hwm < <(awk '/^Name:/ {n = $2} /^VmHWM:/ {print n, $2}' \
+                "/proc/$pid/status" 2>/dev/null) || continue
+            case $name in
+                tessaly-convert) ((${hwm:-0} > client)) && client=$hwm ;;
+                tessaly-office) ((${hwm:-0} > server)) && server=$hwm ;;
+            esac
         done
-        for pid in $(pgrep -x tessaly-office); do
-            hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || continue
-            ((${hwm:-0} > server)) && server=$hwm
-        done
-        echo "$client $server" >"$work/peaks"
         sleep 0.02
     done
+    echo "$client $server"
 }
 
 ours() { # format size out [more arguments]
@@ -133,11 +137,10 @@ for case in "${cases[@]}"; do
 
         # Memory in a round of its own, so that sampling does not slow the timed runs.
         if ((round == 1)); then
-            echo "0 0" >"$work/peaks"
-            watch_memory & watcher=$!
-            ours "$format" "$size" "$work/m"; rm -rf "$work/m"
-            sleep 0.1; kill "$watcher"; wait "$watcher" 2>/dev/null || true
-            read -r client server <"$work/peaks"
+            ours "$format" "$size" "$work/m" & run=$!
+            read -r client server < <(watch_memory "$run")
+            wait "$run" || true
+            rm -rf "$work/m"
         fi
         p+="$tp " pp+="$tpp " o+="$to "
         if ((serial)); then ratios+="$(echo "scale=2; $tp / $to" | bc) "; else ratios+="0 "; fi
