@@ -38,7 +38,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins qt6-translations-l10n
     libreoffice-writer libreoffice-math libreofficekit-dev libreoffice-dev libqpdf-dev libzip-dev
-    libgsf-1-dev
+    libgsf-1-dev libfontconfig-dev
     python3-uno
     libturbojpeg0-dev zlib1g-dev libgoogle-perftools-dev libexpected-dev
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito

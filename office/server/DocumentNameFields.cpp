@@ -1,6 +1,7 @@
 #include "DocumentNameFields.h"
 
 #include "NameFieldCases.h"
+#include "OfficeSymbols.h"
 
 #include <LocalPath.h>
 
@@ -22,8 +23,6 @@
 
 #include <optional>
 
-#include <dlfcn.h>
-
 namespace office::server {
 
 namespace {
@@ -32,26 +31,13 @@ namespace uno = css::uno;
 
 using FactoryGetter = uno::Reference<css::lang::XMultiServiceFactory> (*)();
 
-// LibreOffice runs in this process, but the kit hands out no way to its objects: its service
-// manager is found through LibreOffice's own helper, in the library the kit loaded (the merged
-// library of a packaged LibreOffice, its own library in a build that merges none). The helper for
-// the component context is not taken: LibreOffice 25.2 returns that one by reference, older ones
-// by value, and a caller cannot tell which from its name.
+// LibreOffice's service manager is found through LibreOffice's own helper. The helper for the
+// component context is not taken: LibreOffice 25.2 returns that one by reference, older ones by
+// value, and a caller cannot tell which from its name.
 FactoryGetter processServiceFactoryGetter(const QString& installPath) {
-    static const char* const getter = "_ZN10comphelper24getProcessServiceFactoryEv";
-    for (const char* library : {"libmergedlo.so", "libcomphelper.so"}) {
-        const QByteArray path =
-            QFile::encodeName(installPath + QLatin1Char('/') + QLatin1String(library));
-        void* handle = dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD);
-        if (handle == nullptr)
-            continue;
-        void* symbol = dlsym(handle, getter);
-        // The kit's own reference keeps the library loaded.
-        dlclose(handle);
-        if (symbol != nullptr)
-            return reinterpret_cast<FactoryGetter>(symbol);
-    }
-    return nullptr;
+    return reinterpret_cast<FactoryGetter>(
+        officeSymbol(installPath, {"libmergedlo.so", "libcomphelper.so"},
+                     "_ZN10comphelper24getProcessServiceFactoryEv"));
 }
 
 uno::Reference<uno::XComponentContext> processContext(FactoryGetter factoryGetter) {

@@ -1,39 +1,14 @@
 #include "NameFieldCases.h"
 
-#include <QFile>
+#include "PackageParts.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
 
-#include <zip.h>
-
-#include <memory>
-
 namespace office::server {
 
 namespace {
-
-// A part larger than this is no text part of a document the server accepts.
-constexpr zip_uint64_t largestPart = zip_uint64_t(1) << 26;
-
-struct ZipClose {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-QByteArray partData(zip_t* archive, zip_uint64_t index) {
-    zip_stat_t status;
-    if (zip_stat_index(archive, index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE) ||
-        status.size > largestPart)
-        return {};
-    zip_file_t* part = zip_fopen_index(archive, index, 0);
-    if (part == nullptr)
-        return {};
-    QByteArray data(static_cast<qsizetype>(status.size), Qt::Uninitialized);
-    const bool whole =
-        zip_fread(part, data.data(), status.size) == static_cast<zip_int64_t>(status.size);
-    zip_fclose(part);
-    return whole ? data : QByteArray();
-}
 
 // The instructions of the fields in one part, simple and complex ones, nested ones too.
 void collectInstructions(const QByteArray& xml, QStringList& instructions) {
@@ -71,12 +46,6 @@ void collectInstructions(const QByteArray& xml, QStringList& instructions) {
             open.last() += reader.readElementText();
         }
     }
-}
-
-bool isTextPart(const QString& name) {
-    static const QRegularExpression parts(
-        QStringLiteral("^word/(document|header\\d*|footer\\d*|footnotes|endnotes)\\.xml$"));
-    return parts.match(name).hasMatch();
 }
 
 } // namespace
@@ -125,19 +94,11 @@ QString inLetterCase(const QString& text, LetterCase letterCase) {
 }
 
 NameFieldCases nameFieldCases(const QString& packagePath) {
-    int error = 0;
-    const std::unique_ptr<zip_t, ZipClose> archive(
-        zip_open(QFile::encodeName(packagePath).constData(), ZIP_RDONLY, &error));
-    if (!archive)
-        return {};
+    static const QRegularExpression textParts(
+        QStringLiteral("^word/(document|header\\d*|footer\\d*|footnotes|endnotes)\\.xml$"));
     QStringList instructions;
-    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t index = 0; index < entries; ++index) {
-        const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(index), 0);
-        if (name != nullptr && isTextPart(QString::fromUtf8(name)))
-            collectInstructions(partData(archive.get(), static_cast<zip_uint64_t>(index)),
-                                instructions);
-    }
+    for (const QByteArray& part : packageParts(packagePath, textParts))
+        collectInstructions(part, instructions);
     static const QRegularExpression fileName(QStringLiteral("^\\s*FILENAME\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pathSwitch(QStringLiteral("\\\\p\\b"),

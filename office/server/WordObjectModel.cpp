@@ -1,6 +1,8 @@
 #include "WordObjectModel.h"
 
 #include "DocumentNameFields.h"
+#include "FixedPitchFonts.h"
+#include "FontReplacements.h"
 #include "OfficeKit.h"
 #include "PasswordProtection.h"
 #include "PdfPages.h"
@@ -258,6 +260,13 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     QString error = copy.reason;
     HRESULT failure = copy.failure;
     if (!copy.path.isEmpty()) {
+        // A monospace font the machine lacks keeps its widths, in Liberation Mono, when the
+        // document says it is one.
+        QString fontsError;
+        if (!replaceFonts(m_kit.installPath(), fixedPitchFonts(copy.path),
+                          QStringLiteral("Liberation Mono"), fontsError) &&
+            qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
+            std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fontsError));
         document->document = m_kit.load(copy.path, error, failure);
         if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
             failure = word_error::PasswordProtected;

@@ -127,6 +127,17 @@ private slots:
                                    << "modern"
                                    << "fixed"
                                    << "en-US" << latin << "LiberationMono";
+        // Fixed-pitch for the document only, not by its name.
+        QTest::newRow("monospace, declared only") << "Prestige Elite"
+                                                  << "modern"
+                                                  << "fixed"
+                                                  << "en-US" << latin << "LiberationMono";
+        // Chinese fonts are fixed-pitch for their full-width characters.
+        QTest::newRow("Chinese, fixed-pitch")
+            << "方正黑体_GBK"
+            << "modern"
+            << "fixed"
+            << "zh-CN" << QStringLiteral("中文字体替换测试") << "NotoSansCJKsc";
         QTest::newRow("Chinese") << "方正小标宋简体"
                                  << "auto"
                                  << "variable"
@@ -148,6 +159,27 @@ private slots:
         const QStringList fonts = office_test::pageFonts(converted.pages.value(0));
         QCOMPARE(fonts.size(), 1);
         QVERIFY2(fonts[0].startsWith(face), qPrintable(fonts.join(QStringLiteral(", "))));
+    }
+
+    // What one document's font table declares changes no other document's pages.
+    void monospaceDeclarationStaysWithItsDocument() {
+        const QString font = QStringLiteral("Prestige Elite");
+        const QString text = QStringLiteral("Quick brown fox");
+        const auto face = [&](const QByteArray& bytes) {
+            const QString path = m_documents.filePath(QStringLiteral("declared.docx"));
+            if (!fixtures::writeFile(path, bytes))
+                return QStringLiteral("not written");
+            return office_test::pageFonts(convertThroughWord(path).pages.value(0))
+                .join(QStringLiteral(", "));
+        };
+        const QByteArray declared = fixtures::textInDescribedFont(
+            font, QStringLiteral("modern"), QStringLiteral("fixed"), QStringLiteral("en-US"), text);
+        QVERIFY2(face(declared).startsWith(QStringLiteral("LiberationMono")),
+                 qPrintable(face(declared)));
+        const QString undeclared = face(fixtures::textInFont(font, text));
+        QVERIFY2(undeclared.startsWith(QStringLiteral("LiberationSerif")), qPrintable(undeclared));
+        QVERIFY2(face(declared).startsWith(QStringLiteral("LiberationMono")),
+                 qPrintable(face(declared)));
     }
 
     // Simplified characters that Traditional Chinese faces lack come from the same face as the
