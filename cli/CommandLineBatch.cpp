@@ -61,7 +61,7 @@ public:
                           : outcome.converted ? JsonReport::Status::Converted
                                               : JsonReport::Status::Failed,
                           outcome.pages, outcome.pictures, seconds,
-                          outcome.converted ? FailureReason() : outcome.reason);
+                          outcome.converted ? FailureReason() : outcome.reason, outcome.files);
         if (written)
             return;
         std::lock_guard lock(m_mutex);
@@ -182,6 +182,7 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
     request.imageFormat = options.imageFormat;
     request.imageSize = options.imageSize;
     request.scale = options.scale;
+    request.layout = options.layout;
     request.quality = options.quality;
     if (options.pages) {
         request.pageFilter = [pages = *options.pages](std::int32_t page) {

@@ -119,6 +119,8 @@ void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
     else
         result =
             QStringLiteral("converted, %1 pages, to %2").arg(outcome.pages).arg(outcome.folder);
+    if (outcome.converted && !outcome.skipped && !outcome.files.isEmpty())
+        result += QStringLiteral(": ") + outcome.files.join(QStringLiteral(", "));
     writeDocumentLine(index, result);
 }
 

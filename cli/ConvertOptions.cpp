@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -19,6 +20,8 @@ constexpr int kMostJobs = 16;
 constexpr int kLongestTimeout = 24 * 60 * 60;
 constexpr int kFewestDotsPerInch = 10;
 constexpr int kMostDotsPerInch = 2400;
+constexpr int kMostGap = 1000;
+constexpr int kMostColumns = 100;
 
 bool isFolder(const QString& path) {
     struct stat status {};
@@ -72,6 +75,31 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "Draw each page PX pixels tall, its shape kept, instead of --size (at most 65535 for "
         "jpg). A page whose picture would be over its format's limit or over 268,435,456 pixels "
         "(1 GiB to draw) is refused before it is drawn, and its document fails.",
+        "PX");
+    const QCommandLineOption layout(
+        "layout",
+        QStringLiteral(
+            "How the pages are laid out (pages): 'pages', a picture per page (1.jpg, 2.jpg, "
+            "...); 'long', every page stacked top to bottom in one long picture, each at the "
+            "width asked for (long-1.jpg; one too tall for its format, or for --max-height, is "
+            "split at pages into long-1.jpg, long-2.jpg, ...); 'grid' or 'grid=COLUMNS', the "
+            "pages small on sheets, %1 columns unless given, each page's number under it "
+            "(grid-1.jpg, ...; --width 300 makes thumbnails). Each layout keeps its own "
+            "pictures and record in the document's folder.")
+            .arg(PageLayout::kDefaultColumns),
+        "pages|long|grid[=COLUMNS]", "pages");
+    const QCommandLineOption gap(
+        "gap",
+        QStringLiteral("The light grey between the pages of a long picture or a sheet, in "
+                       "pixels, 0 to %1 (%2).")
+            .arg(kMostGap)
+            .arg(PageLayout::kDefaultGap),
+        "PX");
+    const QCommandLineOption maxHeight(
+        "max-height",
+        "Split long pictures and sheets at pages so that none is taller than PX, as phones and "
+        "chat programs refuse very tall pictures (a single page taller than PX is a picture of "
+        "its own).",
         "PX");
     const QCommandLineOption output(
         {"o", "output"}, "Existing folder to write into (the current folder).", "DIR", ".");
@@ -157,10 +185,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "SECONDS", "180");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({format,  size,      dpi,       width,         height,       output,
-                       jobs,    recursive, filesFrom, nullSeparated, skipExisting, report,
-                       shard,   check,     pages,     quality,       quiet,        verbose,
-                       timeout, help,      version});
+    parser.addOptions({format,        size,         dpi,     width,   height,    layout,
+                       gap,           maxHeight,    output,  jobs,    recursive, filesFrom,
+                       nullSeparated, skipExisting, report,  shard,   check,     pages,
+                       quality,       quiet,        verbose, timeout, help,      version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -221,6 +249,45 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                   .arg(options.imageFormat)
                                   .arg(printablePath(parser.value(*option))));
         options.scale = make(value);
+    }
+
+    const QString layoutName = parser.value(layout).toLower();
+    static const QRegularExpression gridWithColumns(QStringLiteral("^grid(=([0-9]+))?$"));
+    if (const QRegularExpressionMatch grid = gridWithColumns.match(layoutName); grid.hasMatch()) {
+        options.layout.kind = PageLayout::Kind::Grid;
+        if (grid.hasCaptured(2)) {
+            options.layout.columns = grid.captured(2).toInt();
+            if (options.layout.columns < 1 || options.layout.columns > kMostColumns)
+                return usageError(QStringLiteral("--layout grid takes 1 to %1 columns, not '%2'.")
+                                      .arg(kMostColumns)
+                                      .arg(grid.captured(2)));
+        }
+    } else if (layoutName == QLatin1String("long")) {
+        options.layout.kind = PageLayout::Kind::Long;
+    } else if (layoutName != QLatin1String("pages")) {
+        return usageError(
+            QStringLiteral("Unknown layout '%1': use pages, long, grid or grid=COLUMNS.")
+                .arg(printablePath(parser.value(layout))));
+    }
+    if ((parser.isSet(gap) || parser.isSet(maxHeight)) && options.layout.isPages())
+        return usageError(QStringLiteral("--gap and --max-height are for --layout long and "
+                                         "--layout grid."));
+    if (parser.isSet(gap)) {
+        if (!wholeNumberIn(gap, 0, kMostGap, value))
+            return usageError(QStringLiteral("--gap takes a whole number of pixels from 0 to "
+                                             "%1, not '%2'.")
+                                  .arg(kMostGap)
+                                  .arg(printablePath(parser.value(gap))));
+        options.layout.gap = value;
+    }
+    if (parser.isSet(maxHeight)) {
+        if (!wholeNumberIn(maxHeight, 1, mostSide, value))
+            return usageError(QStringLiteral("--max-height takes a whole number of pixels from 1 "
+                                             "to %1 for %2, not '%3'.")
+                                  .arg(mostSide)
+                                  .arg(options.imageFormat)
+                                  .arg(printablePath(parser.value(maxHeight))));
+        options.layout.maxHeight = value;
     }
 
     if (parser.isSet(jobs)) {

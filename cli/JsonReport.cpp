@@ -87,7 +87,7 @@ Result<> JsonReport::writeLine(const QByteArray& bytes) {
 
 Result<> JsonReport::add(const QString& source, const QString& outputFolder, Status status,
                          std::int32_t pages, int pictures, double seconds,
-                         const FailureReason& reason) {
+                         const FailureReason& reason, const QStringList& files) {
     QJsonObject line;
     // JSON text cannot carry bytes that are not UTF-8: such names appear with \xNN escapes.
     line.insert("source", printablePath(source));
@@ -97,6 +97,9 @@ Result<> JsonReport::add(const QString& source, const QString& outputFolder, Sta
                                                       : "skipped");
     line.insert("pages", pages);
     line.insert("pictures", pictures);
+    // Long pictures and sheets are named here; a picture per page is named by its page.
+    if (!files.isEmpty())
+        line.insert("files", QJsonArray::fromStringList(files));
     line.insert("seconds", qRound(seconds * 1000) / 1000.0);
     line.insert("reason", reason.isFailure() ? QJsonValue(reason.english()) : QJsonValue());
     // What the part that failed said in its own words, for whoever looks into it.

@@ -24,7 +24,8 @@ public:
     // `pictures`: how many pictures the document got (with --pages, fewer than its pages).
     // Fails when the line could not be written whole.
     Result<> add(const QString& source, const QString& outputFolder, Status status,
-                 std::int32_t pages, int pictures, double seconds, const FailureReason& reason);
+                 std::int32_t pages, int pictures, double seconds, const FailureReason& reason,
+                 const QStringList& files = {});
     // Something said of the whole run, such as weaker protection: every line from then on
     // carries it in "notices", so that each line still stands alone.
     void addNotice(const QString& text);

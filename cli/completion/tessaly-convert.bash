@@ -20,10 +20,12 @@ _tessaly_convert() {
         -o|--output) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --files-from|--report|--check) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
         --shard) mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur"); return ;;
-        -j|--jobs|--pages|--quality|--timeout|--dpi|--width|--height) return ;;
+        --layout) mapfile -t COMPREPLY < <(compgen -W 'pages long grid grid=' -- "$cur"); return ;;
+        -j|--jobs|--pages|--quality|--timeout|--dpi|--width|--height|--gap|--max-height) return ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-f --format -s --size --dpi --width --height -o --output -j --jobs
+        mapfile -t COMPREPLY < <(compgen -W '-f --format -s --size --dpi --width --height --layout --gap --max-height
+            -o --output -j --jobs
             -r --recursive --files-from -0 --null --skip-existing --report --shard --check --pages
             --quality --timeout -q --quiet -v --verbose -h --help --version' -- "$cur")
         return

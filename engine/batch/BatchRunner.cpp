@@ -2,6 +2,7 @@
 
 #include "CompletionRecord.h"
 #include "DocumentFolder.h"
+#include "LaidOutPictures.h"
 #include "LocalPath.h"
 #include "PageExport.h"
 #include "WholeFileWriter.h"
@@ -94,13 +95,17 @@ private:
     void convertDocuments() {
         {
             int index = -1;
+            // A laid-out document's pages, gathered until Word is through with it.
+            QList<PageJob> gathered;
             CWordSession session(m_observer, &m_stop);
             session.setQuality(m_request.quality);
             session.setScale(m_request.scale);
             session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
             if (m_request.pageFilter)
                 session.setPageFilter(m_request.pageFilter);
-            if (m_request.drawingThreads > 0)
+            if (!m_request.layout.isPages())
+                session.setPageSink([&](PageJob job) { gathered << std::move(job); });
+            else if (m_request.drawingThreads > 0)
                 session.setPageSink([&](PageJob job) { submit(index, std::move(job)); });
             else
                 session.setPageObserver([&](std::int32_t page, std::int32_t count) {
@@ -108,7 +113,8 @@ private:
                 });
             for (int slot; !stopped() && (slot = m_next++) < m_count;) {
                 index = m_order[static_cast<std::size_t>(slot)];
-                convertDocument(session, index);
+                convertDocument(session, index, gathered);
+                gathered.clear();
             }
         }
         try {
@@ -123,6 +129,7 @@ private:
             m_request.documents[index], m_request.imageFormat, m_request.imageSize,
             m_request.quality, m_request.pagesAsked);
         record.scale = m_request.scale.text();
+        record.layout = m_request.layout.text();
         record.tessalyVersion = m_request.tessalyVersion;
         record.libreOfficeVersion = m_request.libreOfficeVersion;
         return record;
@@ -133,14 +140,15 @@ private:
     bool completedBefore(int index, const DocumentFolder& folder, DocumentOutcome& outcome) const {
         CompletionRecord earlier;
         if (!m_request.skipCompleted || !folder.open || folder.failure.isFailure() ||
-            !readCompletionRecord(*folder.open, m_request.imageFormat, earlier) ||
+            !readCompletionRecord(*folder.open, m_request.imageFormat, earlier,
+                                  m_request.layout.fileStem()) ||
             !earlier.sameConversion(thisConversion(index)))
             return false;
         outcome.pages = earlier.pageCount;
         return true;
     }
 
-    void convertDocument(CWordSession& session, int index) {
+    void convertDocument(CWordSession& session, int index, QList<PageJob>& gathered) {
         Document& document = m_documents[static_cast<std::size_t>(index)];
         DocumentFolder folder;
         try {
@@ -168,8 +176,8 @@ private:
         // The pictures about to be written no longer match what a record would say; what writes
         // of a killed run left goes (no other run writes here while the folder is held).
         if (!folder.failure.isFailure() && folder.open) {
-            if (const Result<> removed =
-                    removeCompletionRecord(*folder.open, m_request.imageFormat);
+            if (const Result<> removed = removeCompletionRecord(*folder.open, m_request.imageFormat,
+                                                                m_request.layout.fileStem());
                 !removed)
                 folder.failure = removed.error();
         }
@@ -204,6 +212,8 @@ private:
             office.fail(FailureReason::of(FailureKind::Other));
         }
         session.setOutputFolder(nullptr);
+        if (!m_request.layout.isPages() && office.converted && !stopped())
+            layOut(index, gathered, office);
         pictures.reset();
         // Stopping kills the office servers, which fails the call in flight: a server that
         // ended, or could not start, did so because the batch was stopped. A reason of the
@@ -220,6 +230,7 @@ private:
                 outcome.fail(folder.failure);
             outcome.pages = office.pages;
             outcome.pictures += office.pictures;
+            outcome.files = office.files;
             if (!office.converted)
                 outcome.fail(office.reason);
             document.officeDone = true;
@@ -227,6 +238,23 @@ private:
         }
         if (finished)
             finish(index);
+    }
+
+    // Writes the document's long pictures or sheets from its gathered pages into `office`.
+    void layOut(int index, const QList<PageJob>& gathered, DocumentOutcome& office) {
+        try {
+            const LaidOutPictures laid = writeLaidOutPictures(
+                gathered, m_request.layout, m_request.imageFormat, m_observer,
+                [&](const PageJob& job) {
+                    m_observer.pageWritten(index, job.pageNumber, job.pageCount);
+                });
+            office.pictures = laid.pictures;
+            office.files = laid.files;
+            if (laid.failure.isFailure())
+                office.fail(laid.failure);
+        } catch (const std::bad_alloc&) {
+            office.fail(FailureReason::of(FailureKind::Other, {}, QStringLiteral("out of memory")));
+        }
     }
 
     void submit(int index, PageJob job) {
@@ -289,8 +317,8 @@ private:
         }
         try {
             if (!outcome.skipped) {
-                FailureReason cleaned =
-                    finishDocumentFolder(folder, outcome, m_request.imageFormat);
+                FailureReason cleaned = finishDocumentFolder(folder, outcome, m_request.imageFormat,
+                                                             m_request.layout.fileStem());
                 if (!cleaned.isFailure() && outcome.converted && folder.open) {
                     CompletionRecord record = thisConversion(index);
                     record.pageCount = outcome.pages;

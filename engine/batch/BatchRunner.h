@@ -2,6 +2,7 @@
 
 #include "BatchObserver.h"
 #include "DocumentOutcome.h"
+#include "PageLayout.h"
 #include "PictureScale.h"
 
 #include <QList>
@@ -24,6 +25,8 @@ struct BatchRequest {
     int quality = -1;                            // JPEG quality; -1 for the encoder's default
     // Each page at a size of its own instead of imageSize's canvas, unless the fixed canvas.
     PictureScale scale;
+    // One picture per page, or long pictures or sheets of the pages.
+    PageLayout layout;
     // Only the pages this accepts are converted (all when unset).
     std::function<bool(std::int32_t page)> pageFilter;
     // How pageFilter was asked for ("1-3,7"), for the completion record; empty for all pages.

@@ -3,6 +3,7 @@
 #include "FailureReason.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@ struct DocumentOutcome {
     FailureReason reason;      // the first thing that went wrong, when it was not converted
     QString folder;            // where its pictures go (or would have gone)
     bool skipped = false;      // an earlier run converted it already, the same way
+    QStringList files;         // the long pictures or sheets written, by name in its folder
 
     // Keeps the first failure: later ones are usually its consequences.
     void fail(FailureReason why) {

@@ -17,8 +17,9 @@ namespace {
 constexpr char kRecordStart[] = ".tessaly-complete.";
 constexpr char kRecordEnd[] = ".json";
 
-QByteArray recordName(const QString& format) {
-    return kRecordStart + format.toUtf8() + kRecordEnd;
+QByteArray recordName(const QString& format, const QString& layoutStem) {
+    const QString kind = layoutStem.isEmpty() ? format : layoutStem + QLatin1Char('.') + format;
+    return kRecordStart + kind.toUtf8() + kRecordEnd;
 }
 
 QJsonObject readRecordJson(const OpenFolder& folder, const QByteArray& name) {
@@ -50,12 +51,13 @@ CompletionRecord CompletionRecord::describe(const QString& source, const QString
 bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
     return source == other.source && sourceBytes == other.sourceBytes &&
            sourceModified == other.sourceModified && format == other.format && size == other.size &&
-           quality == other.quality && pages == other.pages && scale == other.scale;
+           quality == other.quality && pages == other.pages && scale == other.scale &&
+           layout == other.layout;
 }
 
-bool readCompletionRecord(const OpenFolder& folder, const QString& format,
-                          CompletionRecord& record) {
-    const QJsonObject json = readRecordJson(folder, recordName(format));
+bool readCompletionRecord(const OpenFolder& folder, const QString& format, CompletionRecord& record,
+                          const QString& layoutStem) {
+    const QJsonObject json = readRecordJson(folder, recordName(format, layoutStem));
     if (json.isEmpty())
         return false;
     record.source =
@@ -67,6 +69,7 @@ bool readCompletionRecord(const OpenFolder& folder, const QString& format,
     record.quality = json.value("quality").toInt(-1);
     record.pages = json.value("pages").toString();
     record.scale = json.value("scale").toString();
+    record.layout = json.value("layout").toString();
     record.pageCount = json.value("pageCount").toInt();
     record.tessalyVersion = json.value("tessaly").toString();
     record.libreOfficeVersion = json.value("libreoffice").toString();
@@ -85,12 +88,14 @@ Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord&
     json.insert("quality", record.quality);
     json.insert("pages", record.pages);
     json.insert("scale", record.scale);
+    json.insert("layout", record.layout);
     json.insert("pageCount", record.pageCount);
     json.insert("tessaly", record.tessalyVersion);
     json.insert("libreoffice", record.libreOfficeVersion);
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
 
-    const QByteArray name = recordName(record.format);
+    const QByteArray name =
+        recordName(record.format, record.layout.section(QLatin1Char(' '), 0, 0));
     const Result<> written = writeWholeFile(folder, name, [&](QIODevice& file) -> Result<> {
         if (file.write(bytes) == bytes.size())
             return {};
@@ -107,10 +112,11 @@ Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord&
     return Failed(reason);
 }
 
-Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format) {
+Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,
+                                const QString& layoutStem) {
     if (folder.failure.isFailure())
         return Failed(folder.failure);
-    const QByteArray name = recordName(format);
+    const QByteArray name = recordName(format, layoutStem);
     if (::unlinkat(folder.descriptor.get(), name.constData(), 0) != 0 && errno != ENOENT)
         return Failed(FailureReason::ofSystemError(
             FailureKind::CannotWriteFile, folder.path + QLatin1Char('/') + QString::fromUtf8(name),

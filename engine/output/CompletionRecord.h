@@ -23,6 +23,9 @@ struct CompletionRecord {
     int quality = -1;
     QString pages; // the --pages asked for, empty for all
     QString scale; // the scale other than the fixed size ("dpi 300", PictureScale), empty for none
+    // The layout other than a picture per page ("long gap 8", PageLayout), empty for pages. Each
+    // layout keeps a record of its own, named by its first word, beside that of the pages.
+    QString layout;
     std::int32_t pageCount = 0;
     // What drew the pictures. Not part of the same conversion: an upgrade alone does not make
     // every picture of a big batch stale.
@@ -37,13 +40,15 @@ struct CompletionRecord {
     bool sameConversion(const CompletionRecord& other) const;
 };
 
-// The record in `folder` for `format`, if there is a readable one.
-bool readCompletionRecord(const OpenFolder& folder, const QString& format,
-                          CompletionRecord& record);
+// The record in `folder` for `format` in the layout of `layoutStem` (PageLayout::fileStem,
+// empty for pages), if there is a readable one.
+bool readCompletionRecord(const OpenFolder& folder, const QString& format, CompletionRecord& record,
+                          const QString& layoutStem = {});
 // Fails, with the system's reason, when the record could not be written whole.
 Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord& record);
 // Fails when a record is there and cannot be removed.
-Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format);
+Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,
+                                const QString& layoutStem = {});
 
 // The documents that the records in `folder` name, whatever their format, as the bytes of their
 // paths.

@@ -228,7 +228,7 @@ std::shared_ptr<OpenFolder> findDocumentFolder(const QString& outputDir, const Q
 }
 
 FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
-                                   const QString& extension) {
+                                   const QString& extension, const QString& layoutStem) {
     if (!folder.open)
         return {};
     const OpenFolder& open = *folder.open;
@@ -243,10 +243,14 @@ FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentO
         return {};
     }
     static const QRegularExpression pageName(QStringLiteral("^([1-9][0-9]{0,9})\\.(.+)$"));
+    const QRegularExpression laidOutName(QStringLiteral("^%1-([1-9][0-9]{0,9})\\.(.+)$")
+                                             .arg(QRegularExpression::escape(layoutStem)));
+    const QRegularExpression& ownName = layoutStem.isEmpty() ? pageName : laidOutName;
+    const qint64 kept = layoutStem.isEmpty() ? outcome.pages : outcome.pictures;
     for (const QByteArray& entry : entriesOf(open)) {
-        const QRegularExpressionMatch match = pageName.match(QString::fromUtf8(entry));
+        const QRegularExpressionMatch match = ownName.match(QString::fromUtf8(entry));
         if (!match.hasMatch() || match.captured(2) != extension ||
-            match.captured(1).toLongLong() <= outcome.pages)
+            match.captured(1).toLongLong() <= kept)
             continue;
         struct stat status {};
         if (::fstatat(open.descriptor.get(), entry.constData(), &status, AT_SYMLINK_NOFOLLOW) !=

@@ -62,11 +62,13 @@ std::shared_ptr<OpenFolder> findDocumentFolder(const QString& outputDir, const Q
                                                const QString& document);
 
 // After a document: when it converted, pictures of an earlier conversion that lie beyond its
-// page count ("<k>.<extension>", k > pages) are removed, and nothing else; when it failed and
+// page count ("<k>.<extension>", k > pages) are removed, and nothing else; in a layout of its own
+// (`layoutStem`, PageLayout::fileStem) those beyond the pictures it got ("<stem>-<k>.<extension>",
+// k > pictures), and the pictures of other layouts stay; when it failed and
 // left nothing in a folder that this batch claimed, the claim goes, and the folder too when this
 // batch made it. Returns why the folder could not be put in order.
 FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
-                                   const QString& extension);
+                                   const QString& extension, const QString& layoutStem = {});
 
 // Lets other runs have the folder again.
 void releaseDocumentFolder(DocumentFolder& folder);

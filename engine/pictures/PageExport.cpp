@@ -2,45 +2,25 @@
 
 #include "ConversionNotifier.h"
 #include "EngineMessages.h"
-#include "PagePointSize.h"
-#include "PageRenderer.h"
+#include "PageDrawing.h"
 #include "PictureLimits.h"
 #include "PictureWriter.h"
 
 #include <QFileInfo>
 
-namespace {
-
-// A page at a scale of its own size; one that is no PDF is measured as A4 and drawn white.
-QImage drawAtScale(const PageJob& job, bool& drawn, FailureReason& refused) {
-    constexpr QSizeF a4Points(595.276, 841.89);
-    QSizeF points = pagePointSize(job.pdfBytes);
-    if (points.isEmpty())
-        points = a4Points;
-    const QSize size = scaledPageSize(job.scale, points);
-    const QString why = whyPictureCannotBeMade(size, QFileInfo(job.fileName).suffix().toLower());
-    if (!why.isEmpty()) {
-        refused = FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
-        return {};
-    }
-    QImage picture = renderPagePicture(job.pdfBytes, size, &drawn);
-    if (const int dotsPerMeter = scaledDotsPerMeter(job.scale); dotsPerMeter > 0) {
-        picture.setDotsPerMeterX(dotsPerMeter);
-        picture.setDotsPerMeterY(dotsPerMeter);
-    }
-    return picture;
-}
-
-} // namespace
-
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
-    FailureReason refused;
-    const QImage picture = job.scale.isFixedCanvas()
-                               ? renderPageInItsShape(job.pdfBytes, job.size, &drawn)
-                               : drawAtScale(job, drawn, refused);
-    if (refused.isFailure())
-        return refused;
+    QImage picture;
+    if (job.scale.isFixedCanvas()) {
+        picture = drawPagePicture(job.pdfBytes, job.size, job.scale, &drawn);
+    } else {
+        const QSize size = pagePictureSize(job.pdfBytes, job.size, job.scale);
+        const QString why =
+            whyPictureCannotBeMade(size, QFileInfo(job.fileName).suffix().toLower());
+        if (!why.isEmpty())
+            return FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
+        picture = drawPagePicture(job.pdfBytes, size, job.scale, &drawn);
+    }
     const Result<> written = job.folder
                                  ? writePicture(picture, *job.folder, job.fileName, job.quality)
                                  : writePicture(picture, job.fileName, job.quality);

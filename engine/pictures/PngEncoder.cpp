@@ -34,18 +34,18 @@ bool writeChunk(QIODevice& device, const char (&type)[5], const QByteArray& data
     return device.write(chunk) == chunk.size();
 }
 
-bool writeHeader(QIODevice& device, const QImage& picture) {
+bool writeHeader(QIODevice& device, QSize size, int dotsPerMeterX, int dotsPerMeterY) {
     static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
     if (device.write(signature, 8) != 8)
         return false;
     QByteArray header;
-    appendBigEndian(header, static_cast<std::uint32_t>(picture.width()));
-    appendBigEndian(header, static_cast<std::uint32_t>(picture.height()));
+    appendBigEndian(header, static_cast<std::uint32_t>(size.width()));
+    appendBigEndian(header, static_cast<std::uint32_t>(size.height()));
     // 8 bits per channel, truecolour, deflate, adaptive filtering, not interlaced.
     header.append("\x08\x02\x00\x00\x00", 5);
     QByteArray resolution;
-    appendBigEndian(resolution, static_cast<std::uint32_t>(picture.dotsPerMeterX()));
-    appendBigEndian(resolution, static_cast<std::uint32_t>(picture.dotsPerMeterY()));
+    appendBigEndian(resolution, static_cast<std::uint32_t>(dotsPerMeterX));
+    appendBigEndian(resolution, static_cast<std::uint32_t>(dotsPerMeterY));
     resolution.append('\x01'); // per metre
     return writeChunk(device, "IHDR", header) && writeChunk(device, "pHYs", resolution);
 }
@@ -125,20 +125,42 @@ void toRgb(const QRgb* __restrict pixels, std::uint8_t* __restrict rgb, int widt
 
 } // namespace
 
+struct PngRowStream::State {
+    State(QIODevice& device, int pictureWidth)
+        : width(pictureWidth), rowBytes(static_cast<std::size_t>(pictureWidth) * 3), rgb(rowBytes),
+          filter(rowBytes), idat(device) {}
+    int width;
+    std::size_t rowBytes;
+    std::vector<std::uint8_t> rgb;
+    PngRowFilter filter;
+    IdatWriter idat;
+};
+
+PngRowStream::PngRowStream(QIODevice& device, QSize size, int dotsPerMeterX, int dotsPerMeterY)
+    : m_device(device) {
+    if (writeHeader(device, size, dotsPerMeterX, dotsPerMeterY))
+        m_state = std::make_unique<State>(device, size.width());
+}
+
+PngRowStream::~PngRowStream() = default;
+
+bool PngRowStream::addRow(const QRgb* pixels) {
+    if (!m_state)
+        return false;
+    toRgb(pixels, m_state->rgb.data(), m_state->width);
+    return m_state->idat.add(m_state->filter.filter(m_state->rgb.data()), m_state->rowBytes + 1);
+}
+
+bool PngRowStream::finish() {
+    return m_state && m_state->idat.finish() && writeChunk(m_device, "IEND", QByteArray());
+}
+
 bool encodePng(const QImage& picture, QIODevice& device) {
     if (picture.isNull() || picture.format() != QImage::Format_RGB32)
         return false;
-    if (!writeHeader(device, picture))
-        return false;
-    const int width = picture.width();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    std::vector<std::uint8_t> rgb(rowBytes);
-    PngRowFilter filter(rowBytes);
-    IdatWriter idat(device);
-    for (int y = 0; y < picture.height(); ++y) {
-        toRgb(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), rgb.data(), width);
-        if (!idat.add(filter.filter(rgb.data()), rowBytes + 1))
+    PngRowStream stream(device, picture.size(), picture.dotsPerMeterX(), picture.dotsPerMeterY());
+    for (int y = 0; y < picture.height(); ++y)
+        if (!stream.addRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y))))
             return false;
-    }
-    return idat.finish() && writeChunk(device, "IEND", QByteArray());
+    return stream.finish();
 }

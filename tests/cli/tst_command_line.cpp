@@ -230,6 +230,34 @@ private slots:
         QCOMPARE(parsed.options.scale.text(), scale);
     }
 
+    void pagesLaidOut_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("pages") << QStringList{"--layout", "pages", "a.docx"} << ""
+                               << "";
+        QTest::newRow("long") << QStringList{"--layout", "long", "a.docx"} << "long gap 8"
+                              << "long";
+        QTest::newRow("long, gap and height")
+            << QStringList{"--layout=LONG", "--gap", "0", "--max-height", "4000", "a.docx"}
+            << "long gap 0 max-height 4000"
+            << "long";
+        QTest::newRow("grid") << QStringList{"--layout", "grid", "a.docx"} << "grid 4 gap 8"
+                              << "grid";
+        QTest::newRow("grid=3") << QStringList{"--layout", "grid=3", "--gap", "2", "a.docx"}
+                                << "grid 3 gap 2"
+                                << "grid";
+    }
+    void pagesLaidOut() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, layout);
+        QFETCH(QString, stem);
+        const ParsedCommandLine parsed = parse(arguments);
+        QCOMPARE(parsed.action, CommandLineAction::Convert);
+        QCOMPARE(parsed.options.layout.text(), layout);
+        QCOMPARE(parsed.options.layout.fileStem(), stem);
+    }
+
     void usageErrorsSayWhatIsWrong_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("mentions");
@@ -262,6 +290,15 @@ private slots:
         QTest::newRow("jpg wider than it allows")
             << QStringList{"--width", "65536", "a.docx"} << "65535";
         QTest::newRow("height text") << QStringList{"--height", "tall", "a.docx"} << "tall";
+        QTest::newRow("unknown layout") << QStringList{"--layout", "wide", "a.docx"} << "wide";
+        QTest::newRow("grid of no columns")
+            << QStringList{"--layout", "grid=0", "a.docx"} << "columns";
+        QTest::newRow("grid of text") << QStringList{"--layout", "grid=x", "a.docx"} << "grid=x";
+        QTest::newRow("gap for pages") << QStringList{"--gap", "4", "a.docx"} << "--layout long";
+        QTest::newRow("gap too wide")
+            << QStringList{"--layout", "long", "--gap", "1001", "a.docx"} << "--gap";
+        QTest::newRow("jpg taller than it allows")
+            << QStringList{"--layout", "long", "--max-height", "70000", "a.docx"} << "65535";
     }
     void usageErrorsSayWhatIsWrong() {
         QFETCH(QStringList, arguments);

@@ -105,6 +105,44 @@ private slots:
         QVERIFY2(same.standardError.contains("skipped"), qPrintable(same.standardError));
     }
 
+    // A 3-page long picture at --width 1000 is 1000 wide and about three pages tall; a run
+    // split by --max-height leaves no part of an earlier, longer split behind, and leaves the
+    // pictures per page alone; --skip-existing knows each layout's record.
+    void aLongPictureOfTheWholeDocument() {
+        QTemporaryDir out;
+        const QString threePages = work.filePath("three.docx");
+        QVERIFY(fixtures::writeFile(threePages, fixtures::portraitPages(3)));
+        QCOMPARE(runConvert({"-s", "small", "-o", out.path(), threePages}).exitCode, 0);
+        const ProgramRun split =
+            runConvert({"--layout", "long", "--width", "1000", "--max-height", "1500", "--report",
+                        "-", "-o", out.path(), threePages});
+        QCOMPARE(split.exitCode, 0);
+        QVERIFY2(split.standardError.contains("long-1.jpg, long-2.jpg, long-3.jpg"),
+                 qPrintable(split.standardError));
+        QVERIFY2(
+            split.standardOutput.contains(R"("files":["long-1.jpg","long-2.jpg","long-3.jpg"])"),
+            split.standardOutput.constData());
+        const ProgramRun whole =
+            runConvert({"--layout", "long", "--width", "1000", "-o", out.path(), threePages});
+        QCOMPARE(whole.exitCode, 0);
+        QCOMPARE(picturesUnder(out.path()).keys(),
+                 (QStringList{"three/1.jpg", "three/2.jpg", "three/3.jpg", "three/long-1.jpg"}));
+        const QImage picture(out.filePath("three/long-1.jpg"));
+        QCOMPARE(picture.width(), 1000);
+        QVERIFY2(picture.height() > 3 * 1400 && picture.height() < 3 * 1430,
+                 qPrintable(QString::number(picture.height())));
+        const auto skipped = [&](const QStringList& arguments) {
+            const ProgramRun run = runConvert(
+                arguments + QStringList{"--skip-existing", "-o", out.path(), threePages});
+            return run.standardError.contains("skipped");
+        };
+        QVERIFY(skipped({"--layout", "long", "--width", "1000"}));
+        QVERIFY(skipped({"-s", "small"}));
+        QVERIFY(!skipped({"--layout", "long", "--width", "1000", "--gap", "0"}));
+        QVERIFY(!skipped({"--layout", "grid", "--width", "1000"}));
+        QCOMPARE(QImage(out.filePath("three/grid-1.jpg")).width(), 3 * 1000 + 4 * 8);
+    }
+
     void twoJobsWriteTheSamePicturesAsOne() {
         QTemporaryDir one;
         QTemporaryDir two;

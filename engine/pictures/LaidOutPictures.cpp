@@ -1,0 +1,183 @@
+#include "LaidOutPictures.h"
+
+#include "ConversionNotifier.h"
+#include "EngineMessages.h"
+#include "LocalPath.h"
+#include "PageDrawing.h"
+#include "PageNumberGlyphs.h"
+#include "PictureLimits.h"
+#include "PictureStream.h"
+#include "WholeFileWriter.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+QImage greyRows(int width, int height) {
+    QImage rows(width, height, QImage::Format_RGB32);
+    if (!rows.isNull())
+        rows.fill(kGapColour);
+    return rows;
+}
+
+void copyInto(QImage& band, const QImage& page, QPoint at) {
+    for (int y = 0; y < page.height(); ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(band.scanLine(at.y() + y)) + at.x(),
+                    page.constScanLine(y), static_cast<std::size_t>(page.width()) * 4);
+}
+
+class PictureMaker {
+public:
+    PictureMaker(const QList<PageJob>& pages, const std::function<void(const PageJob&)>& pageDrawn)
+        : m_pages(pages), m_pageDrawn(pageDrawn) {}
+
+    // Draws `picture`'s bands into `stream`; fails with why the file cannot be complete.
+    Result<> draw(const PlannedPicture& picture, PictureStream& stream, const QString& name) {
+        const auto notEncoded = [&] {
+            return Failed(FailureReason::of(FailureKind::CannotWritePicture, name,
+                                            QStringLiteral("the picture could not be encoded")));
+        };
+        const auto outOfMemory = [&] {
+            return Failed(
+                FailureReason::of(FailureKind::CannotWritePicture, name,
+                                  QStringLiteral("the picture could not be made (out of memory)")));
+        };
+        const int width = picture.size.width();
+        int next = 0;
+        for (const PictureBand& band : picture.bands) {
+            if (band.top > next && !stream.addRows(greyRows(width, band.top - next)))
+                return notEncoded();
+            const Result<QImage> rows = drawBand(band, width);
+            if (!rows)
+                return Failed(rows.error());
+            if (rows->isNull())
+                return outOfMemory();
+            if (!stream.addRows(*rows))
+                return notEncoded();
+            next = band.top + band.height;
+        }
+        if (picture.size.height() > next &&
+            !stream.addRows(greyRows(width, picture.size.height() - next)))
+            return notEncoded();
+        if (!stream.finish())
+            return notEncoded();
+        return {};
+    }
+
+    const FailureReason& notDrawn() const { return m_notDrawn; }
+
+private:
+    Result<QImage> drawBand(const PictureBand& band, int width) {
+        const bool onePageFillsIt = band.pages.size() == 1 &&
+                                    band.pages.first().area.width() == width &&
+                                    band.pages.first().label.isEmpty();
+        QImage rows;
+        if (!onePageFillsIt) {
+            rows = greyRows(width, band.height);
+            if (rows.isNull())
+                return rows;
+        }
+        for (const PlacedPage& placed : band.pages) {
+            const PageJob& job = m_pages[placed.page];
+            bool drawn = false;
+            QImage page = drawPagePicture(job.pdfBytes, placed.area.size(), job.scale, &drawn);
+            if (page.isNull() || page.size() != placed.area.size())
+                return QImage();
+            if (!drawn && !m_notDrawn.isFailure())
+                m_notDrawn =
+                    FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);
+            if (onePageFillsIt) {
+                rows = std::move(page);
+            } else {
+                copyInto(rows, page, placed.area.topLeft());
+                if (!placed.label.isEmpty())
+                    drawPageNumber(rows, placed.label, job.pageNumber);
+            }
+            if (m_pageDrawn)
+                m_pageDrawn(job);
+        }
+        return rows;
+    }
+
+    const QList<PageJob>& m_pages;
+    const std::function<void(const PageJob&)>& m_pageDrawn;
+    FailureReason m_notDrawn;
+};
+
+// Why the planned pictures cannot be made, or empty: a streamed picture need only fit its
+// format; one gathered whole must also fit the bound.
+QString whyNotMade(const QList<PlannedPicture>& pictures, const QString& format) {
+    const int side = mostPictureSide(format);
+    for (const PlannedPicture& picture : pictures) {
+        const bool fitsFormat = picture.size.width() <= side && picture.size.height() <= side;
+        if (fitsFormat && streamsRows(format))
+            continue;
+        if (QString why = whyPictureCannotBeMade(picture.size, format); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+} // namespace
+
+LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayout& layout,
+                                     const QString& format, IConversionNotifier& notifier,
+                                     const std::function<void(const PageJob&)>& pageDrawn) {
+    LaidOutPictures result;
+    if (pages.isEmpty())
+        return result;
+    const PageJob& first = pages.first();
+    const QString folderPath =
+        first.folder ? first.folder->path
+                     : first.fileName.left(first.fileName.lastIndexOf(QLatin1Char('/')));
+    const auto fileName = [&](int number) {
+        return QStringLiteral("%1-%2.%3").arg(layout.fileStem()).arg(number).arg(format);
+    };
+
+    QList<QSize> sizes;
+    for (const PageJob& job : pages) {
+        const QSize size = pagePictureSize(job.pdfBytes, job.size, job.scale);
+        if (const QString why = whyPictureCannotBeMade(size, format); !why.isEmpty()) {
+            result.failure = FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
+            return result;
+        }
+        sizes << size;
+    }
+    const qint64 mostPixels =
+        streamsRows(format) ? std::numeric_limits<qint64>::max() : kMostPicturePixels;
+    const QList<PlannedPicture> planned =
+        planPictures(sizes, layout, mostPictureSide(format), mostPixels);
+    if (const QString why = whyNotMade(planned, format); !why.isEmpty()) {
+        result.failure = FailureReason::of(FailureKind::CannotWritePicture,
+                                           folderPath + QLatin1Char('/') + fileName(1), why);
+        return result;
+    }
+
+    const int dotsPerMeter = scaledDotsPerMeter(first.scale);
+    PictureMaker maker(pages, pageDrawn);
+    for (int i = 0; i < planned.size(); ++i) {
+        const QString name = fileName(i + 1);
+        const QString path = folderPath + QLatin1Char('/') + name;
+        const auto fill = [&](QIODevice& file) -> Result<> {
+            const std::unique_ptr<PictureStream> stream =
+                openPictureStream(format, file, planned[i].size, first.quality, dotsPerMeter);
+            if (!stream)
+                return Failed(FailureReason::of(FailureKind::CannotWritePicture, path,
+                                                QStringLiteral("no encoder for this format")));
+            return maker.draw(planned[i], *stream, path);
+        };
+        const Result<> written = first.folder
+                                     ? writeWholeFile(*first.folder, encodeLocalPath(name), fill)
+                                     : writeWholeFile(path, fill);
+        if (!written) {
+            notifier.showMessage(engine_messages::cannotSavePicture(), written.error());
+            result.failure = written.error();
+            return result;
+        }
+        ++result.pictures;
+        result.files << name;
+    }
+    result.failure = maker.notDrawn();
+    return result;
+}

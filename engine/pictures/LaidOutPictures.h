@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FailureReason.h"
+#include "PageExport.h"
+#include "PageLayout.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class IConversionNotifier;
+
+// What writing a document's long pictures or sheets came to.
+struct LaidOutPictures {
+    int pictures = 0;  // written
+    QStringList files; // their names in the document's folder, in order
+    FailureReason failure;
+};
+
+// Lays the document's pages, in order, out as `layout` asks and writes the pictures into the
+// pages' folder (the jobs' `folder`, else the folder of their `fileName`) as
+// "<stem>-1.<format>", "<stem>-2.<format>", … (PageLayout::fileStem), each whole or not at all.
+// Only one band of pages (a page of a long picture, a row of a sheet) is drawn at a time: JPEG
+// and PNG go out row by row; BMP is gathered whole, and its pictures are kept within
+// kMostPicturePixels. A page or a picture too large for the format or the bound fails the
+// document before anything is drawn. A page that cannot be drawn is left white and fails the
+// document; a picture that cannot be written is told to the user once and ends the document.
+// `pageDrawn` hears of each page as it is drawn.
+LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayout& layout,
+                                     const QString& format, IConversionNotifier& notifier,
+                                     const std::function<void(const PageJob&)>& pageDrawn);

@@ -1,0 +1,97 @@
+#include "PictureStream.h"
+
+#include "JpegRowStream.h"
+#include "PictureEncoder.h"
+#include "PngEncoder.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class JpegStream : public PictureStream {
+public:
+    JpegStream(QIODevice& device, QSize size, int quality, int dotsPerMeter)
+        : m_rows(device, size, quality,
+                 dotsPerMeter > 0 ? static_cast<int>(std::lround(dotsPerMeter * 0.0254)) : 0) {}
+    bool addRows(const QImage& band) override {
+        for (int y = 0; y < band.height(); ++y)
+            if (!m_rows.addRow(reinterpret_cast<const QRgb*>(band.constScanLine(y))))
+                return false;
+        return true;
+    }
+    bool finish() override { return m_rows.finish(); }
+
+private:
+    JpegRowStream m_rows;
+};
+
+class PngStream : public PictureStream {
+public:
+    PngStream(QIODevice& device, QSize size, int dotsPerMeter)
+        : m_rows(device, size, dotsPerMeter, dotsPerMeter) {}
+    bool addRows(const QImage& band) override {
+        for (int y = 0; y < band.height(); ++y)
+            if (!m_rows.addRow(reinterpret_cast<const QRgb*>(band.constScanLine(y))))
+                return false;
+        return true;
+    }
+    bool finish() override { return m_rows.finish(); }
+
+private:
+    PngRowStream m_rows;
+};
+
+// Formats that need the whole picture: the bands are gathered, then encoded as one picture.
+class GatheredStream : public PictureStream {
+public:
+    GatheredStream(QByteArray format, QIODevice& device, QSize size, int quality, int dotsPerMeter)
+        : m_format(std::move(format)), m_device(device), m_picture(size, QImage::Format_RGB32),
+          m_quality(quality) {
+        if (dotsPerMeter > 0) {
+            m_picture.setDotsPerMeterX(dotsPerMeter);
+            m_picture.setDotsPerMeterY(dotsPerMeter);
+        }
+    }
+    bool addRows(const QImage& band) override {
+        if (m_picture.isNull() || band.width() != m_picture.width() ||
+            m_next + band.height() > m_picture.height())
+            return false;
+        for (int y = 0; y < band.height(); ++y)
+            std::memcpy(m_picture.scanLine(m_next + y), band.constScanLine(y),
+                        static_cast<std::size_t>(band.width()) * 4);
+        m_next += band.height();
+        return true;
+    }
+    bool finish() override {
+        return m_next == m_picture.height() &&
+               encodePicture(m_picture, m_format, m_device, m_quality);
+    }
+
+private:
+    QByteArray m_format;
+    QIODevice& m_device;
+    QImage m_picture;
+    int m_quality;
+    int m_next = 0;
+};
+
+} // namespace
+
+bool streamsRows(const QString& format) {
+    return format == QLatin1String("jpg") || format == QLatin1String("png");
+}
+
+std::unique_ptr<PictureStream> openPictureStream(const QString& format, QIODevice& device,
+                                                 QSize size, int quality, int dotsPerMeter) {
+    if (format == QLatin1String("jpg"))
+        return std::make_unique<JpegStream>(device, size, quality, dotsPerMeter);
+    const int resolution =
+        dotsPerMeter > 0 ? dotsPerMeter : QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+    if (format == QLatin1String("png"))
+        return std::make_unique<PngStream>(device, size, resolution);
+    const QByteArray writer = writerFormatForFileName(QStringLiteral("picture.") + format);
+    if (writer.isEmpty())
+        return nullptr;
+    return std::make_unique<GatheredStream>(writer, device, size, quality, dotsPerMeter);
+}
