@@ -55,13 +55,13 @@ public:
         m_console.documentDone(m_shown[index], outcome);
         if (!m_report)
             return;
-        const Result<> written =
-            m_report->add(m_documents[index], outcome.folder,
-                          outcome.skipped     ? JsonReport::Status::Skipped
-                          : outcome.converted ? JsonReport::Status::Converted
-                                              : JsonReport::Status::Failed,
-                          outcome.pages, outcome.pictures, seconds,
-                          outcome.converted ? FailureReason() : outcome.reason, outcome.files);
+        const Result<> written = m_report->add(m_documents[index], outcome.folder,
+                                               outcome.skipped     ? JsonReport::Status::Skipped
+                                               : outcome.converted ? JsonReport::Status::Converted
+                                                                   : JsonReport::Status::Failed,
+                                               outcome.pages, outcome.pictures, seconds,
+                                               outcome.converted ? FailureReason() : outcome.reason,
+                                               outcome.files, outcome.openedWithPassword);
         if (written)
             return;
         std::lock_guard lock(m_mutex);
@@ -194,6 +194,7 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
     request.tessalyVersion = ProgramVersions::current().tessaly;
     request.libreOfficeVersion = ProgramVersions::current().libreOffice;
     request.documentTimeoutSeconds = options.timeoutSeconds;
+    request.passwords = options.passwords;
     request.officeJobs = jobs;
     request.drawingThreads = defaultDrawingThreads();
     request.biggestFirst = request.officeJobs > 1;

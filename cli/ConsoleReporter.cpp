@@ -121,6 +121,8 @@ void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
             QStringLiteral("converted, %1 pages, to %2").arg(outcome.pages).arg(outcome.folder);
     if (outcome.converted && !outcome.skipped && !outcome.files.isEmpty())
         result += QStringLiteral(": ") + outcome.files.join(QStringLiteral(", "));
+    if (outcome.converted && outcome.openedWithPassword)
+        result += QStringLiteral(" (opened with a password)");
     writeDocumentLine(index, result);
 }
 

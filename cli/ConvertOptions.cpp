@@ -1,5 +1,7 @@
 #include "ConvertOptions.h"
 
+#include "PasswordFile.h"
+
 #include "ExitStatus.h"
 #include "LocalPath.h"
 #include "MachineCapacity.h"
@@ -145,8 +147,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption report(
         "report",
         "Write one JSON line per document to FILE ('-': standard output): source, "
-        "output, status (converted, failed or skipped), pages, pictures, seconds and "
-        "reason, with the versions of Tessaly and LibreOffice. An existing FILE is added to.",
+        "output, status (converted, failed or skipped), pages, pictures, seconds, "
+        "password (whether a password opened it) and reason, with the versions of Tessaly and "
+        "LibreOffice. An existing FILE is added to.",
         "FILE");
     const QCommandLineOption shard(
         "shard",
@@ -183,12 +186,21 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                        "seconds, 1 to %1 (180); a document that takes longer fails as timed out.")
             .arg(kLongestTimeout),
         "SECONDS", "180");
+    const QCommandLineOption passwordFile(
+        "password-file",
+        "Passwords for password-protected documents, one per line of FILE, tried in turn on "
+        "each document that wants one (TESSALY_PASSWORD_FILE gives FILE the same way). A "
+        "password is never taken as an argument, which others on the machine can read; no "
+        "password is ever written to the console, a report or a record, which say only that a "
+        "document opened with one.",
+        "FILE");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({format,        size,         dpi,     width,   height,    layout,
-                       gap,           maxHeight,    output,  jobs,    recursive, filesFrom,
-                       nullSeparated, skipExisting, report,  shard,   check,     pages,
-                       quality,       quiet,        verbose, timeout, help,      version});
+    parser.addOptions({format,    size,      dpi,           width,        height,
+                       layout,    gap,       maxHeight,     output,       jobs,
+                       recursive, filesFrom, nullSeparated, skipExisting, report,
+                       shard,     check,     pages,         quality,      quiet,
+                       verbose,   timeout,   passwordFile,  help,         version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -336,6 +348,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         options.shard = ShardSpec::parse(parser.value(shard), environment, error);
         if (!options.shard)
             return usageError(printablePath(error));
+    }
+    const QString passwordsFrom = parser.isSet(passwordFile) ? parser.value(passwordFile)
+                                                             : environment("TESSALY_PASSWORD_FILE");
+    if (!passwordsFrom.isEmpty()) {
+        QString why;
+        const std::optional<QStringList> passwords =
+            readPasswordFile(base.absoluteFilePath(passwordsFrom), why);
+        if (!passwords)
+            return usageError(QStringLiteral("The password file '%1' cannot be read: %2.")
+                                  .arg(printablePath(passwordsFrom), why));
+        options.passwords = *passwords;
     }
     options.skipExisting = parser.isSet(skipExisting);
     options.report = parser.value(report);

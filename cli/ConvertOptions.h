@@ -32,6 +32,7 @@ struct ConvertOptions {
     Verbosity verbosity = Verbosity::Normal;
     QString report;          // --report FILE, "-" for standard output
     DocumentSources sources; // where the documents come from
+    QStringList passwords;   // --password-file's, tried in turn on protected documents
 };
 
 // Check: no conversion, only which documents lack complete pictures (CompletionCheck.h).

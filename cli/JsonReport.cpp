@@ -87,7 +87,8 @@ Result<> JsonReport::writeLine(const QByteArray& bytes) {
 
 Result<> JsonReport::add(const QString& source, const QString& outputFolder, Status status,
                          std::int32_t pages, int pictures, double seconds,
-                         const FailureReason& reason, const QStringList& files) {
+                         const FailureReason& reason, const QStringList& files,
+                         bool openedWithPassword) {
     QJsonObject line;
     // JSON text cannot carry bytes that are not UTF-8: such names appear with \xNN escapes.
     line.insert("source", printablePath(source));
@@ -101,6 +102,7 @@ Result<> JsonReport::add(const QString& source, const QString& outputFolder, Sta
     if (!files.isEmpty())
         line.insert("files", QJsonArray::fromStringList(files));
     line.insert("seconds", qRound(seconds * 1000) / 1000.0);
+    line.insert("password", openedWithPassword);
     line.insert("reason", reason.isFailure() ? QJsonValue(reason.english()) : QJsonValue());
     // What the part that failed said in its own words, for whoever looks into it.
     line.insert("detail", reason.isFailure() && !reason.detail.isEmpty() ? QJsonValue(reason.detail)

@@ -21,11 +21,12 @@ public:
     ~JsonReport();
 
     enum class Status { Converted, Failed, Skipped };
-    // `pictures`: how many pictures the document got (with --pages, fewer than its pages).
-    // Fails when the line could not be written whole.
+    // `pictures`: how many pictures the document got (with --pages, fewer than its pages);
+    // `openedWithPassword`: it wanted a password and one given opened it (which one is never
+    // said). Fails when the line could not be written whole.
     Result<> add(const QString& source, const QString& outputFolder, Status status,
                  std::int32_t pages, int pictures, double seconds, const FailureReason& reason,
-                 const QStringList& files = {});
+                 const QStringList& files = {}, bool openedWithPassword = false);
     // Something said of the whole run, such as weaker protection: every line from then on
     // carries it in "notices", so that each line still stands alone.
     void addNotice(const QString& text);

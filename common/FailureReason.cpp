@@ -37,6 +37,8 @@ QString FailureReason::english() const {
         return QStringLiteral("damaged or not readable as a Word document");
     case FailureKind::PasswordProtected:
         return QStringLiteral("password-protected");
+    case FailureKind::WrongPassword:
+        return QStringLiteral("password-protected: no given password opens it");
     case FailureKind::TooLarge:
         return QStringLiteral("the file is too large");
     case FailureKind::TimedOut:
@@ -100,6 +102,8 @@ QString FailureReason::chinese() const {
         return QStringLiteral("文件已损坏或无法作为Word文档读取");
     case FailureKind::PasswordProtected:
         return QStringLiteral("文件受密码保护");
+    case FailureKind::WrongPassword:
+        return QStringLiteral("密码错误");
     case FailureKind::TooLarge:
         return QStringLiteral("文件太大");
     case FailureKind::TimedOut:

@@ -13,6 +13,7 @@ enum class FailureKind {
     NotWordDocument,     // detail: what the contents are instead, when known
     Damaged,             // detail: what LibreOffice said, when anything (not in the texts)
     PasswordProtected,   //
+    WrongPassword,       // protected, and no password given for it opens it
     TooLarge,            //
     TimedOut,            // number: the time limit in seconds
     ServerStopped,       // detail: the signal's name, when a signal ended it

@@ -28,5 +28,7 @@ constexpr int wdGoToPage = 1;
 constexpr int wdOrientPortrait = 0;
 constexpr int wdOrientLandscape = 1;
 constexpr int DocumentsOpenArgumentCount = 16;
+// Documents.Open's PasswordDocument, counted from its first argument, FileName, as 0.
+constexpr int DocumentsOpenPasswordDocument = 4;
 
 } // namespace word_dispid

@@ -18,7 +18,7 @@ _tessaly_convert() {
         -f|--format) mapfile -t COMPREPLY < <(compgen -W 'jpg png bmp' -- "$cur"); return ;;
         -s|--size) mapfile -t COMPREPLY < <(compgen -W 'large medium small' -- "$cur"); return ;;
         -o|--output) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        --files-from|--report|--check) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --files-from|--report|--check|--password-file) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
         --shard) mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur"); return ;;
         --layout) mapfile -t COMPREPLY < <(compgen -W 'pages long grid grid=' -- "$cur"); return ;;
         -j|--jobs|--pages|--quality|--timeout|--dpi|--width|--height|--gap|--max-height) return ;;
@@ -27,7 +27,7 @@ _tessaly_convert() {
         mapfile -t COMPREPLY < <(compgen -W '-f --format -s --size --dpi --width --height --layout --gap --max-height
             -o --output -j --jobs
             -r --recursive --files-from -0 --null --skip-existing --report --shard --check --pages
-            --quality --timeout -q --quiet -v --verbose -h --help --version' -- "$cur")
+            --quality --timeout --password-file -q --quiet -v --verbose -h --help --version' -- "$cur")
         return
     fi
     # Documents, and the folders that lead to them.

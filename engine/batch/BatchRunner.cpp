@@ -101,6 +101,7 @@ private:
             session.setQuality(m_request.quality);
             session.setScale(m_request.scale);
             session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
+            session.setPasswords(m_passwords);
             if (m_request.pageFilter)
                 session.setPageFilter(m_request.pageFilter);
             if (!m_request.layout.isPages())
@@ -231,6 +232,7 @@ private:
             outcome.pages = office.pages;
             outcome.pictures += office.pictures;
             outcome.files = office.files;
+            outcome.openedWithPassword = office.openedWithPassword;
             if (!office.converted)
                 outcome.fail(office.reason);
             document.officeDone = true;
@@ -378,6 +380,9 @@ private:
     const std::atomic<bool>& m_stop;
     const int m_count;
     FolderClaims m_claims;
+    // Shared by the office threads: a password the user gives for all documents serves each.
+    const std::shared_ptr<DocumentPasswords> m_passwords =
+        std::make_shared<DocumentPasswords>(m_request.passwords);
     std::vector<int> m_order;
     std::atomic<int> m_next{0};
 

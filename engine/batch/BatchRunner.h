@@ -39,6 +39,9 @@ struct BatchRequest {
     QString tessalyVersion;
     QString libreOfficeVersion;
 
+    // Tried in turn on each document that wants a password (DocumentPasswords.h); never
+    // written anywhere.
+    QStringList passwords;
     // The time one document may take in the office, from its opening to its last page.
     int documentTimeoutSeconds = 180;
     // Documents in the office at the same time, each in a Word of its own.

@@ -4,6 +4,7 @@
 #include "EngineMessages.h"
 #include "PictureSize.h"
 #include "WordDispIds.h"
+#include "WordErrors.h"
 #include "automation/CallDeadline.h"
 #include "automation/ComApartment.h"
 #include "automation/DispatchCall.h"
@@ -33,6 +34,14 @@ void invokeWithMissingArguments(const DispatchPtr& target, DISPID dispId, std::s
     std::vector<Variant> missing(count, Variant::missing());
     invokeMember(target, dispId, DISPATCH_METHOD, VT_EMPTY, byReference(missing));
 }
+
+// LibreOffice wants a password for the document, and the one given, if any, is not it.
+bool wantsPassword(const AutomationError& error) {
+    return error.scode() == word_error::PasswordProtected;
+}
+
+// Every password there is was tried on the document, and none opened it.
+struct NoPasswordOpens {};
 
 QString pictureFileName(const QString& prefix, std::int32_t pageNumber, const QString& suffix) {
     return prefix + QString::asprintf("%ld", static_cast<long>(pageNumber)) + suffix;
@@ -122,8 +131,7 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     const auto outOfTime = [&] { return deadline && CallClock::now() >= ThreadCallDeadline()->at; };
     try {
         m_documents = getObject(m_app, id::ApplicationDocuments, DISPATCH_PROPERTYGET);
-        m_document =
-            getObject(m_documents, id::DocumentsOpen, DISPATCH_METHOD, byReference(openArguments));
+        m_document = openDocument(openArguments, documentPath, outcome);
         opening = false;
         m_selection = getObject(m_app, id::ApplicationSelection, DISPATCH_PROPERTYGET);
         pageSetup = getObject(m_selection, id::SelectionPageSetup, DISPATCH_PROPERTYGET);
@@ -169,6 +177,8 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
         // A failed Word call ends this document where it stands; the pictures of the pages
         // before it stay, and Word is still quit below.
         outcome.fail(failureFromAutomationError(error, opening));
+    } catch (const NoPasswordOpens&) {
+        outcome.fail(FailureReason::of(FailureKind::WrongPassword));
     } catch (const std::bad_alloc&) {
         outcome.fail(FailureReason::of(FailureKind::Other, {}, QStringLiteral("out of memory")));
     } catch (...) {
@@ -182,6 +192,57 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     deadline.reset();
     CloseAndQuit();
     return outcome;
+}
+
+DispatchPtr CWordSession::openDocument(std::vector<Variant>& openArguments,
+                                       const QString& documentPath, DocumentOutcome& outcome) {
+    // Each try is an Open of its own: only its PasswordDocument differs.
+    const auto open = [&](const QString* password) -> DispatchPtr {
+        openArguments[id::DocumentsOpenPasswordDocument] =
+            password ? Variant::fromBstr(*password) : Variant::missing();
+        try {
+            return getObject(m_documents, id::DocumentsOpen, DISPATCH_METHOD,
+                             byReference(openArguments));
+        } catch (const AutomationError& error) {
+            // The last failure that is about the password is the document's own: it is
+            // password-protected, as the first Open said.
+            if (!password || !wantsPassword(error))
+                throw;
+            return {};
+        }
+    };
+    try {
+        return open(nullptr);
+    } catch (const AutomationError& error) {
+        if (!wantsPassword(error) || stopRequested())
+            throw;
+    }
+    bool tried = false;
+    const QStringList passwords = m_passwords ? m_passwords->all() : QStringList();
+    for (const QString& password : passwords) {
+        if (stopRequested())
+            break;
+        tried = true;
+        if (DispatchPtr document = open(&password)) {
+            outcome.openedWithPassword = true;
+            return document;
+        }
+    }
+    if (!stopRequested()) {
+        if (const std::optional<IConversionNotifier::PasswordAnswer> answer =
+                m_notifier.askPassword(documentPath)) {
+            if (answer->forAllDocuments && m_passwords)
+                m_passwords->add(answer->password);
+            tried = true;
+            if (DispatchPtr document = open(&answer->password)) {
+                outcome.openedWithPassword = true;
+                return document;
+            }
+        }
+    }
+    if (tried)
+        throw NoPasswordOpens{};
+    throw AutomationError(DISP_E_EXCEPTION, QString(), word_error::PasswordProtected);
 }
 
 PageJob CWordSession::fetchPage(std::int32_t pageNumber, const DispatchPtr& window,

@@ -2,6 +2,7 @@
 
 #include "ConversionNotifier.h"
 #include "DocumentOutcome.h"
+#include "DocumentPasswords.h"
 #include "PageExport.h"
 #include "automation/Dispatch.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The ProgID of Word's application object.
 inline const QString kWordProgId = QStringLiteral("Word.Application");
@@ -59,6 +61,11 @@ public:
     // The time one document may take, from its Open to its last page (0: no limit beyond each
     // call's own); a document that takes longer fails as timed out.
     void setDocumentTimeout(std::chrono::seconds limit) { m_documentTimeout = limit; }
+    // The passwords tried, in turn, on a document that wants one; when none opens it, the
+    // notifier asks the user (IConversionNotifier::askPassword). Shared by a batch's sessions.
+    void setPasswords(std::shared_ptr<DocumentPasswords> passwords) {
+        m_passwords = std::move(passwords);
+    }
     // The JPEG quality of the pictures, -1 for the encoder's default.
     void setQuality(int quality) { m_quality = quality; }
     // The scale of the pictures; the fixed canvas of ConvertDocument's size unless set.
@@ -73,6 +80,8 @@ public:
 
 private:
     bool stopRequested() const;
+    automation::DispatchPtr openDocument(std::vector<automation::Variant>& openArguments,
+                                         const QString& documentPath, DocumentOutcome& outcome);
     PageJob fetchPage(std::int32_t pageNumber, const automation::DispatchPtr& window,
                       const automation::DispatchPtr& pages, QSize size, const QString& outputPrefix,
                       const QString& outputSuffix);
@@ -91,6 +100,7 @@ private:
     PictureScale m_scale;
     std::chrono::seconds m_documentTimeout{0};
     std::shared_ptr<const OpenFolder> m_outputFolder;
+    std::shared_ptr<DocumentPasswords> m_passwords;
     int m_comInitializations = 0;
     FailureReason m_startFailure;
 };

@@ -68,20 +68,38 @@ void OfficeKit::onCallback(int type, const char* payload, void* data) {
     auto* kit = static_cast<OfficeKit*>(data);
     if (type == LOK_CALLBACK_DOCUMENT_PASSWORD)
         kit->m_passwordAsked = true;
-    if ((type == LOK_CALLBACK_DOCUMENT_PASSWORD ||
-         type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY) &&
-        !kit->m_loadingUrl.isEmpty())
-        kit->m_office->setDocumentPassword(kit->m_loadingUrl.constData(), nullptr);
+    if ((type != LOK_CALLBACK_DOCUMENT_PASSWORD &&
+         type != LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY) ||
+        kit->m_loadingUrl.isEmpty())
+        return;
+    // The password given opens the document or not: asked again, the answer is none.
+    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD && !kit->m_loadingPassword.isEmpty()) {
+        kit->m_office->setDocumentPassword(kit->m_loadingUrl.constData(),
+                                           kit->m_loadingPassword.constData());
+        kit->forgetPassword();
+        return;
+    }
+    kit->m_office->setDocumentPassword(kit->m_loadingUrl.constData(), nullptr);
 }
 
-std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, QString& error,
-                                               automation::HRESULT& failure) {
+void OfficeKit::forgetPassword() {
+    // Not left in memory that is handed out again.
+    m_loadingPassword.fill('\0');
+    m_loadingPassword.clear();
+}
+
+std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, const QString& password,
+                                               QString& error, automation::HRESULT& failure) {
     // Batch keeps every dialog away; macro security "very high" on top of the kit's own
-    // never-execute mode.
+    // never-execute mode. In batch mode the kit asks for no password: a load with one lets it
+    // ask, and the callback answers.
     m_passwordAsked = false;
     m_loadingUrl = fileUrl(path);
-    std::unique_ptr<lok::Document> document(
-        m_office->documentLoad(m_loadingUrl.constData(), "Batch=true,MacroSecurityLevel=3"));
+    m_loadingPassword = password.toUtf8();
+    std::unique_ptr<lok::Document> document(m_office->documentLoad(
+        m_loadingUrl.constData(),
+        password.isEmpty() ? "Batch=true,MacroSecurityLevel=3" : "MacroSecurityLevel=3"));
+    forgetPassword();
     m_loadingUrl.clear();
     if (!document) {
         error = lastError(*m_office, "the document could not be opened");

@@ -22,12 +22,13 @@ public:
                                             QString& error);
     ~OfficeKit();
 
-    // Loads a text document without running its macros; a document that wants a password
-    // fails instead of waiting for one. Null on failure, with `error` set to LibreOffice's words
-    // and `failure` to word_error::PasswordProtected, NotWordDocument (LibreOffice opened some
-    // other kind of document) or Damaged.
-    std::unique_ptr<lok::Document> load(const QString& path, QString& error,
-                                        automation::HRESULT& failure);
+    // Loads a text document without running its macros; a document that wants a password gets
+    // `password` once (none when it is empty) and fails instead of waiting for another. Null on
+    // failure, with `error` set to LibreOffice's words and `failure` to
+    // word_error::PasswordProtected (also for a password that does not open it), NotWordDocument
+    // (LibreOffice opened some other kind of document) or Damaged.
+    std::unique_ptr<lok::Document> load(const QString& path, const QString& password,
+                                        QString& error, automation::HRESULT& failure);
     // LibreOffice's program folder, which the kit was loaded from.
     const QString& installPath() const { return m_installPath; }
     // Writes the whole document as a PDF once; its pages are then served from that file.
@@ -36,6 +37,7 @@ public:
 private:
     OfficeKit(lok::Office* office, QString installPath);
     static void onCallback(int type, const char* payload, void* data);
+    void forgetPassword();
 
     lok::Office* m_office;
     QString m_installPath;
@@ -43,6 +45,8 @@ private:
     bool m_passwordAsked = false;
     // The URL of the document being loaded, while it loads.
     QByteArray m_loadingUrl;
+    // The password for the document being loaded, while it loads and until it has been given.
+    QByteArray m_loadingPassword;
 };
 
 } // namespace office::server

@@ -245,6 +245,13 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     for (size_t flag = 1; flag <= 3; ++flag)
         if (!numericOrMissing(request, flag))
             return failure(DISP_E_TYPEMISMATCH);
+    // PasswordDocument: the password that opens a protected document, when given.
+    if (isPresent(request, id::DocumentsOpenPasswordDocument) &&
+        argument(request, id::DocumentsOpenPasswordDocument).vt() != VT_BSTR)
+        return failure(DISP_E_TYPEMISMATCH);
+    const QString password = isPresent(request, id::DocumentsOpenPasswordDocument)
+                                 ? argument(request, id::DocumentsOpenPasswordDocument).bstr()
+                                 : QString();
     if (application.document)
         return exception(QStringLiteral("This application already has a document open."));
 
@@ -267,7 +274,7 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
                           QStringLiteral("Liberation Mono"), fontsError) &&
             qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
             std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fontsError));
-        document->document = m_kit.load(copy.path, error, failure);
+        document->document = m_kit.load(copy.path, password, error, failure);
         if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
             failure = word_error::PasswordProtected;
     }

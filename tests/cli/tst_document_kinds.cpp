@@ -10,46 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 namespace {
 
 const QString kText = QStringLiteral("Written by hand");
-
-// A flat OpenDocument text whose Basic macro, run when the document is loaded, writes `marker`
-// and ends LibreOffice: where macros are allowed, the file appears and the program ends by itself.
-QByteArray documentWithLoadMacro(const QString& marker) {
-    return QStringLiteral(
-               R"(<?xml version="1.0" encoding="UTF-8"?>)"
-               R"(<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
-               R"(xmlns:dom="http://www.w3.org/2001/xml-events" )"
-               R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
-               R"(xmlns:script="urn:oasis:names:tc:opendocument:xmlns:script:1.0" )"
-               R"(xmlns:ooo="http://openoffice.org/2004/office" xmlns:xlink="http://www.w3.org/1999/xlink" )"
-               R"(office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">)"
-               R"(<office:scripts><office:script script:language="ooo:Basic"><ooo:libraries>)"
-               R"(<ooo:library-embedded ooo:name="Standard"><ooo:module ooo:name="Module1">)"
-               "<ooo:source-code>Sub Main\n"
-               "  Dim n As Integer\n"
-               "  n = FreeFile\n"
-               "  Open &quot;%1&quot; For Output As #n\n"
-               "  Print #n, &quot;the macro ran&quot;\n"
-               "  Close #n\n"
-               "  StarDesktop.terminate()\n"
-               "End Sub\n</ooo:source-code>"
-               R"(</ooo:module></ooo:library-embedded></ooo:libraries></office:script>)"
-               R"(<office:event-listeners><script:event-listener script:language="ooo:script" )"
-               R"(script:event-name="dom:load" xlink:type="simple" xlink:href=")"
-               R"(vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document"/>)"
-               R"(</office:event-listeners></office:scripts>)"
-               R"(<office:body><office:text><text:p>A document with a macro</text:p>)"
-               R"(</office:text></office:body></office:document>)")
-        .arg(marker.toHtmlEscaped())
-        .toUtf8();
-}
 
 const QByteArray kSpreadsheetContent =
     R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
@@ -182,7 +148,16 @@ private slots:
     // LibreOffice, with macros allowed, runs the macro of.
     void noMacroRuns() {
         const QString marker = work.filePath("macro-ran");
-        const QByteArray withMacro = documentWithLoadMacro(marker);
+        // Writes the file, then ends LibreOffice.
+        const QByteArray withMacro = fixtures::documentWithLoadMacro(
+            "A document with a macro", "  Dim n As Integer\n"
+                                       "  n = FreeFile\n"
+                                       "  Open \"" +
+                                           marker +
+                                           "\" For Output As #n\n"
+                                           "  Print #n, \"the macro ran\"\n"
+                                           "  Close #n\n"
+                                           "  StarDesktop.terminate()");
         // LibreOffice keeps the macro and its binding when it saves OpenDocument.
         const QByteArray packaged = fixtures::savedByLibreOffice(withMacro, "fodt", "odt");
         QVERIFY(!packaged.isEmpty());
@@ -199,23 +174,7 @@ private slots:
         QVERIFY(!QFile::exists(marker));
 
         // The macro is live: LibreOffice opening the document with macros allowed runs it.
-        QTemporaryDir trusting;
-        QVERIFY(QDir().mkpath(trusting.filePath("user")));
-        QVERIFY(fixtures::writeFile(
-            trusting.filePath("user/registrymodifications.xcu"),
-            R"(<?xml version="1.0" encoding="UTF-8"?>)"
-            R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry">)"
-            R"(<item oor:path="/org.openoffice.Office.Common/Security/Scripting">)"
-            R"(<prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>0</value></prop>)"
-            R"(</item></oor:items>)"));
-        QProcess soffice;
-        soffice.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        soffice.start("soffice",
-                      {"-env:UserInstallation=" + QUrl::fromLocalFile(trusting.path()).toString(),
-                       "--headless", "--norestore", odt});
-        const bool ended = soffice.waitForFinished(300000);
-        if (!ended)
-            soffice.kill();
+        QVERIFY(fixtures::openWithMacrosAllowed(odt));
         QVERIFY(QFile::exists(marker));
     }
 };

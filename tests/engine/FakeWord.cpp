@@ -1,6 +1,7 @@
 #include "FakeWord.h"
 
 #include "TestPdf.h"
+#include "WordErrors.h"
 #include "automation/ProgIdRegistry.h"
 
 using namespace automation;
@@ -65,6 +66,19 @@ public:
             m_state->openedPath = argsLastFirst.back().deref().bstr();
             if (!script.failOpenFor.isEmpty() && m_state->openedPath == script.failOpenFor)
                 return DISP_E_EXCEPTION;
+            if (script.passwordFor.contains(m_state->openedPath)) {
+                const std::size_t passwordArgument = argsLastFirst.size() - 1 - 4;
+                const Variant& given = argsLastFirst.size() > 4
+                                           ? argsLastFirst[passwordArgument].deref()
+                                           : Variant::missing();
+                m_state->passwordsTried << (given.vt() == VT_BSTR ? given.bstr() : QString());
+                if (given.vt() != VT_BSTR ||
+                    given.bstr() != script.passwordFor.value(m_state->openedPath)) {
+                    if (excepInfo != nullptr)
+                        excepInfo->scode = word_error::PasswordProtected;
+                    return DISP_E_EXCEPTION;
+                }
+            }
         }
         return answer(dispId, result);
     }

@@ -34,6 +34,9 @@ struct FakeWordScript {
     int failOnPage = 0;
     // Documents.Open fails for this path.
     QString failOpenFor;
+    // Documents.Open of this path fails as password-protected unless its PasswordDocument is
+    // the password given here.
+    QMap<QString, QString> passwordFor;
 };
 
 struct FakeWordState {
@@ -42,6 +45,8 @@ struct FakeWordState {
     int liveObjects = 0;
     int currentPage = 0;
     QString openedPath;
+    // The PasswordDocument of each Documents.Open of a protected document, empty for none.
+    QStringList passwordsTried;
     int applicationsCreated = 0;
 
     QStringList callNames() const; // "Object.dispid" in order

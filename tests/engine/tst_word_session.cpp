@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
+
 using namespace automation;
 
 namespace {
@@ -30,7 +32,20 @@ QStringList expectedCalls(int pages) {
     return calls << kCloseSequence;
 }
 
+// Answers the password question as scripted, and records who was asked.
+class PasswordNotifier : public RecordingNotifier {
+public:
+    std::optional<PasswordAnswer> askPassword(const QString& documentPath) override {
+        asked << documentPath;
+        return answer;
+    }
+    std::optional<PasswordAnswer> answer;
+    QStringList asked;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<IConversionNotifier::PasswordAnswer>)
 
 class WordSessionTest : public QObject {
     Q_OBJECT
@@ -390,6 +405,82 @@ private slots:
         QCOMPARE(outcome.reason.kind, FailureKind::Stopped);
         QCOMPARE(filesUnder(out.path()), (QStringList{"1.png", "2.png"}));
         QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
+    }
+
+    // A protected document is opened again with each password there is, in turn, and then with
+    // the one the user gives; the first that opens it wins. Without one it fails as protected,
+    // with a wrong one as no given password opening it.
+    void passwordsAreTriedInTurn_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<std::optional<IConversionNotifier::PasswordAnswer>>("answer");
+        QTest::addColumn<QStringList>("tried"); // "" for an Open without a password
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<FailureKind>("reason");
+        using Answer = IConversionNotifier::PasswordAnswer;
+        const std::optional<Answer> skip;
+        QTest::newRow("the second given opens it")
+            << "b" << QStringList{"a", "b", "c"} << skip << QStringList{"", "a", "b"} << false
+            << FailureKind::None;
+        QTest::newRow("none given, the user's opens it")
+            << "pw" << QStringList{} << std::optional(Answer{"pw", false}) << QStringList{"", "pw"}
+            << true << FailureKind::None;
+        QTest::newRow("none given, the user skips")
+            << "pw" << QStringList{} << skip << QStringList{""} << true
+            << FailureKind::PasswordProtected;
+        QTest::newRow("the given ones fail, the user skips")
+            << "pw" << QStringList{"a"} << skip << QStringList{"", "a"} << true
+            << FailureKind::WrongPassword;
+        QTest::newRow("the user's is wrong")
+            << "pw" << QStringList{} << std::optional(Answer{"x", false}) << QStringList{"", "x"}
+            << true << FailureKind::WrongPassword;
+        QTest::newRow("a document that wants none is opened once")
+            << "" << QStringList{"a"} << skip << QStringList{} << false << FailureKind::None;
+    }
+    void passwordsAreTriedInTurn() {
+        QFETCH(QString, password);
+        QFETCH(QStringList, given);
+        QFETCH(std::optional<IConversionNotifier::PasswordAnswer>, answer);
+        QFETCH(QStringList, tried);
+        QFETCH(bool, asked);
+        QFETCH(FailureKind, reason);
+        const QString document = QStringLiteral("/docs/locked.docx");
+        if (!password.isEmpty())
+            word->script.passwordFor.insert(document, password);
+        PasswordNotifier prompter;
+        prompter.answer = answer;
+        CWordSession session(prompter);
+        session.setPasswords(std::make_shared<DocumentPasswords>(given));
+        const DocumentOutcome outcome = session.ConvertDocument(document, prefix(), ".png", 3);
+        QCOMPARE(word->passwordsTried, tried);
+        QCOMPARE(prompter.asked, asked ? QStringList{document} : QStringList{});
+        QCOMPARE(outcome.reason.kind, reason);
+        QCOMPARE(outcome.converted, reason == FailureKind::None);
+        QCOMPARE(outcome.openedWithPassword, reason == FailureKind::None && !password.isEmpty());
+        QCOMPARE(word->callNames().last(), QStringLiteral("Application.1105"));
+        QCOMPARE(word->liveObjects, 0);
+    }
+
+    // A password the user gives for all documents is tried on the next without asking again,
+    // whichever of the batch's sessions meets it.
+    void aPasswordForAllServesTheNextDocuments() {
+        word->script.passwordFor.insert("/docs/first.docx", "pw");
+        word->script.passwordFor.insert("/docs/second.docx", "pw");
+        const auto passwords = std::make_shared<DocumentPasswords>();
+        PasswordNotifier prompter;
+        prompter.answer = IConversionNotifier::PasswordAnswer{"pw", true};
+        CWordSession first(prompter);
+        first.setPasswords(passwords);
+        QVERIFY(first.ConvertDocument("/docs/first.docx", prefix(), ".png", 3).converted);
+        PasswordNotifier silent;
+        CWordSession second(silent);
+        second.setPasswords(passwords);
+        const DocumentOutcome outcome =
+            second.ConvertDocument("/docs/second.docx", prefix(), ".png", 3);
+        QVERIFY(outcome.converted);
+        QVERIFY(outcome.openedWithPassword);
+        QCOMPARE(silent.asked, QStringList{});
+        QCOMPARE(word->passwordsTried, (QStringList{"", "pw", "", "pw"}));
     }
 };
 

@@ -18,7 +18,8 @@ Variant missing() {
 } // namespace
 
 ConvertedDocument convertThroughWord(const QString& path,
-                                     const std::function<void(int)>& beforePage) {
+                                     const std::function<void(int)>& beforePage,
+                                     const QString& password) {
     ConvertedDocument converted;
     CoInitialize();
     DispatchPtr app;
@@ -46,6 +47,8 @@ ConvertedDocument convertThroughWord(const QString& path,
             value = missing();
             openArgs.push_back(Variant::byRef(&value));
         }
+        if (!password.isEmpty())
+            absent[0] = Variant::fromBstr(password);
         document = getObject(documents, 19, DISPATCH_METHOD, openArgs);
         converted.opened = true;
         {

@@ -25,5 +25,7 @@ struct ConvertedDocument {
 };
 
 // `beforePage` runs before each page is fetched, with the page number: lets a test interfere.
+// `password`, when given, goes with Documents.Open as its PasswordDocument.
 ConvertedDocument convertThroughWord(const QString& path,
-                                     const std::function<void(int)>& beforePage = {});
+                                     const std::function<void(int)>& beforePage = {},
+                                     const QString& password = {});

@@ -2,6 +2,7 @@
 // the real server over LibreOffice.
 
 #include "DocxFixtures.h"
+#include "LibreOfficeSave.h"
 #include "OfficeTestKit.h"
 #include "WordCallSequence.h"
 
@@ -415,6 +416,45 @@ private slots:
         verifyNextDocumentConverts();
         if (sameServer)
             QCOMPARE(office::threadOfficeServerPid(), before);
+    }
+
+    // A document LibreOffice encrypted opens with its password, given with Documents.Open, and
+    // with no other; the server stays usable either way.
+    void passwordsOpenWhatTheyProtect_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("docx") << "locked.docx"
+                              << "MS Word 2007 XML";
+        QTest::newRow("Word 97") << "locked.doc"
+                                 << "MS Word 97";
+    }
+    void passwordsOpenWhatTheyProtect() {
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        const QString text = QStringLiteral("Nobody reads this without the password");
+        const QString password = QStringLiteral("s3cret \u5bc6\u7801");
+        const QByteArray locked = fixtures::savedWithPassword(text, filter, password);
+        QVERIFY(!locked.isEmpty());
+        const QString path = write(name, locked);
+
+        const ConvertedDocument none = convertThroughWord(path);
+        QCOMPARE(none.scode, word_error::PasswordProtected);
+        const long before = office::threadOfficeServerPid();
+        const ConvertedDocument wrong = convertThroughWord(path, {}, QStringLiteral("guess"));
+        QVERIFY(!wrong.opened);
+        QCOMPARE(wrong.scode, word_error::PasswordProtected);
+        QCOMPARE(office::threadOfficeServerPid(), before);
+
+        const ConvertedDocument right = convertThroughWord(path, {}, password);
+        QVERIFY2(right.failure == S_OK, qPrintable(right.failureText));
+        QVERIFY2(office_test::pageText(right.pages.value(0)).contains(text),
+                 qPrintable(office_test::pageText(right.pages.value(0))));
+        QVERIFY(right.closedAndQuit);
+        // A password for a document that wants none changes nothing.
+        const ConvertedDocument open =
+            convertThroughWord(write("open.docx", fixtures::portraitPages(1)), {}, password);
+        QVERIFY2(open.failure == S_OK, qPrintable(open.failureText));
+        verifyNextDocumentConverts();
     }
 
     void oversizedDocumentIsRefusedUnread() {
