@@ -44,6 +44,7 @@ packages=(
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito
     fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic
     fonts-ipafont-mincho fonts-dejavu-core fonts-open-sans fonts-urw-base35 fonts-ebgaramond
+    fonts-droid-fallback
     fontconfig poppler-utils xvfb xauth help2man locales
 )
 missing=()

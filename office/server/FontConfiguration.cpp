@@ -25,13 +25,16 @@ const QString systemCache = QStringLiteral("/var/cache/fontconfig");
 // for the Song and Hei styles, AR PL UKai for Kai and for FangSong, IPA for the Japanese faces, URW
 // Gothic (Avant Garde's design, on which Century Gothic is modelled), EB Garamond, DejaVu
 // (Bitstream Vera's wide, large-eyed design) for Verdana and Georgia, and Open Sans, another
-// humanist sans, for Segoe UI and Trebuchet MS. Debian's only FangSong face, cwTeX FangSong, is
-// a Traditional Chinese font that lacks 2,379 of the 6,763 characters of GB 2312 (华, 国, 岁, …):
-// they came from another face in the middle of a line. UKai covers all of them, and its pen-drawn
-// strokes are the nearest to FangSong's of the faces that do. Windows' symbol fonts keep their
-// symbols in the private-use code points U+F020–U+F0FF, which no free face holds: LibreOffice
-// recodes them to the Unicode symbols of its own OpenSymbol when that face stands in, and draws
-// nothing for them in any other.
+// humanist sans, for Segoe UI and Trebuchet MS. Microsoft YaHei's lines are 1.32 em apart, Noto
+// Sans CJK's 1.45 em: a page of YaHei text ran a tenth longer, a full page onto a second one.
+// Droid Sans Fallback, a Hei face too that covers GB 2312, sets its lines 1.31 em apart (its few
+// Latin letters and marks come from the generic sans-serif face). Debian's only FangSong face,
+// cwTeX FangSong, is a Traditional Chinese font that lacks 2,379 of the 6,763 characters of
+// GB 2312 (华, 国, 岁, …): they came from another face in the middle of a line. UKai covers all of
+// them, and its pen-drawn strokes are the nearest to FangSong's of the faces that do. Windows'
+// symbol fonts keep their symbols in the private-use code points U+F020–U+F0FF, which no free
+// face holds: LibreOffice recodes them to the Unicode symbols of its own OpenSymbol when that
+// face stands in, and draws nothing for them in any other.
 const std::pair<const char*, const char*> standIns[] = {
     {"宋体", "Noto Serif CJK SC"},
     {"SimSun", "Noto Serif CJK SC"},
@@ -40,9 +43,9 @@ const std::pair<const char*, const char*> standIns[] = {
     {"SimSun-ExtB", "Noto Serif CJK SC"},
     {"黑体", "Noto Sans CJK SC"},
     {"SimHei", "Noto Sans CJK SC"},
-    {"微软雅黑", "Noto Sans CJK SC"},
-    {"Microsoft YaHei", "Noto Sans CJK SC"},
-    {"Microsoft YaHei UI", "Noto Sans CJK SC"},
+    {"微软雅黑", "Droid Sans Fallback"},
+    {"Microsoft YaHei", "Droid Sans Fallback"},
+    {"Microsoft YaHei UI", "Droid Sans Fallback"},
     {"等线", "Noto Sans CJK SC"},
     {"DengXian", "Noto Sans CJK SC"},
     {"楷体", "AR PL UKai CN"},

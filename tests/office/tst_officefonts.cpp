@@ -52,8 +52,8 @@ private slots:
         QTest::newRow("NSimSun") << "NSimSun" << chinese << "NotoSerifCJKsc";
         QTest::newRow("黑体") << "黑体" << chinese << "NotoSansCJKsc";
         QTest::newRow("SimHei") << "SimHei" << chinese << "NotoSansCJKsc";
-        QTest::newRow("微软雅黑") << "微软雅黑" << chinese << "NotoSansCJKsc";
-        QTest::newRow("Microsoft YaHei") << "Microsoft YaHei" << chinese << "NotoSansCJKsc";
+        QTest::newRow("微软雅黑") << "微软雅黑" << chinese << "DroidSansFallback";
+        QTest::newRow("Microsoft YaHei") << "Microsoft YaHei" << chinese << "DroidSansFallback";
         QTest::newRow("楷体") << "楷体" << chinese << "UKaiCN";
         QTest::newRow("KaiTi") << "KaiTi" << chinese << "UKaiCN";
         QTest::newRow("仿宋") << "仿宋" << chinese << "UKaiCN";
@@ -180,6 +180,40 @@ private slots:
         QVERIFY2(undeclared.startsWith(QStringLiteral("LiberationSerif")), qPrintable(undeclared));
         QVERIFY2(face(declared).startsWith(QStringLiteral("LiberationMono")),
                  qPrintable(face(declared)));
+    }
+
+    // Lines of Microsoft YaHei text break onto pages where Word breaks them: 10.5-point lines
+    // 1.32 em apart, 50 of them in the 698 points between A4's one-inch margins.
+    void yaHeiLinesKeepTheirPages_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("微软雅黑, 48 lines") << "微软雅黑" << 48 << 1;
+        QTest::newRow("Microsoft YaHei, 48 lines") << "Microsoft YaHei" << 48 << 1;
+        QTest::newRow("微软雅黑, 52 lines") << "微软雅黑" << 52 << 2;
+    }
+    void yaHeiLinesKeepTheirPages() {
+        QFETCH(QString, font);
+        QFETCH(int, lines);
+        QFETCH(int, pages);
+        QString body;
+        for (int line = 1; line <= lines; ++line)
+            body +=
+                QStringLiteral(R"(<w:p><w:pPr><w:spacing w:before="0" w:after="0" w:line="240" )"
+                               R"(w:lineRule="auto"/></w:pPr><w:r><w:rPr><w:rFonts w:ascii="%1" )"
+                               R"(w:hAnsi="%1" w:eastAsia="%1"/><w:sz w:val="21"/></w:rPr>)"
+                               R"(<w:t>第%2行：负责“项目”的设计、开发与测试。</w:t></w:r></w:p>)")
+                    .arg(font)
+                    .arg(line);
+        body += QStringLiteral(
+            R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" )"
+            R"(w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/>)"
+            R"(</w:sectPr>)");
+        const QString path = m_documents.filePath(QStringLiteral("yahei.docx"));
+        QVERIFY(fixtures::writeFile(path, fixtures::docx(body)));
+        const ConvertedDocument converted = convertThroughWord(path);
+        QCOMPARE(converted.failure, S_OK);
+        QCOMPARE(converted.pages.size(), pages);
     }
 
     // Simplified characters that Traditional Chinese faces lack come from the same face as the
