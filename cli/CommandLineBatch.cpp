@@ -1,5 +1,6 @@
 #include "CommandLineBatch.h"
 
+#include "BatchRequestFromOptions.h"
 #include "BatchRunner.h"
 #include "ConsoleReporter.h"
 #include "EngineMessages.h"
@@ -145,7 +146,7 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
 
     // Each document's folder depends only on the document and on what the folders already hold
     // (claimDocumentFolder), so every shard and every later run agrees on it whatever the list.
-    BatchRequest request;
+    BatchRequest request = batchRequestFor(options);
     QList<int> shown; // the console's index of each document of the request
     for (qsizetype position = 0; position < list.paths.size(); ++position) {
         if (options.shard && !options.shard->takes(position))
@@ -178,23 +179,6 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
         unsearched << failed;
     }
 
-    request.outputDir = options.outputDir;
-    request.imageFormat = options.imageFormat;
-    request.imageSize = options.imageSize;
-    request.scale = options.scale;
-    request.layout = options.layout;
-    request.quality = options.quality;
-    if (options.pages) {
-        request.pageFilter = [pages = *options.pages](std::int32_t page) {
-            return pages.contains(page);
-        };
-        request.pagesAsked = options.pages->text();
-    }
-    request.skipCompleted = options.skipExisting;
-    request.tessalyVersion = ProgramVersions::current().tessaly;
-    request.libreOfficeVersion = ProgramVersions::current().libreOffice;
-    request.documentTimeoutSeconds = options.timeoutSeconds;
-    request.passwords = options.passwords;
     request.officeJobs = jobs;
     request.drawingThreads = defaultDrawingThreads();
     request.biggestFirst = request.officeJobs > 1;

@@ -151,6 +151,10 @@ QStringList officeServerNotices() {
     return notices.said;
 }
 
+int runningOfficeServers() {
+    return ServerKeeper::instance().running();
+}
+
 void endThreadOfficeServer() {
     t_server.end();
 }

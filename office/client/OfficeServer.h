@@ -63,6 +63,9 @@ void registerOfficeServer(OfficeServerOptions options = {});
 // memory folder), each text once, in the order first said. Empty while every server has it all.
 QStringList officeServerNotices();
 
+// The office servers whose processes run now, waiting or lent to a thread.
+int runningOfficeServers();
+
 // Ends the calling thread's server, if it has one, and removes its private folder. Objects still
 // held fail their calls from then on. Call it when a batch ends.
 void endThreadOfficeServer();

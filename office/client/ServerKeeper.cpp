@@ -135,6 +135,16 @@ void ServerKeeper::warmUp(const OfficeServerOptions& options, int count) {
     }
 }
 
+int ServerKeeper::running() {
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    return static_cast<int>(
+        std::count_if(s.servers.begin(), s.servers.end(), [](const auto& listed) {
+            const std::shared_ptr<ServerProcess> server = listed.lock();
+            return server && server->isRunning();
+        }));
+}
+
 void ServerKeeper::endAll() {
     std::vector<std::shared_ptr<ServerProcess>> running;
     {

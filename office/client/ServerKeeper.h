@@ -33,6 +33,8 @@ public:
     void takeBack(std::shared_ptr<ServerProcess> server, const OfficeServerOptions& options);
     // Keeps `count` servers started and waiting.
     void warmUp(const OfficeServerOptions& options, int count);
+    // How many servers run now, waiting or lent (checked with the kernel).
+    int running();
     // Ends every server at once and starts none until allow() is called.
     void endAll();
     void allow();
