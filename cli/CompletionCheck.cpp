@@ -17,13 +17,14 @@ QString whatIsMissing(const ConvertOptions& options, const QString& document,
     if (!folder)
         return QStringLiteral("no folder of its own");
     CompletionRecord earlier;
-    if (!readCompletionRecord(*folder, options.imageFormat, earlier))
+    if (!readCompletionRecord(*folder, options.imageFormat, earlier, options.layout.fileStem()))
         return QStringLiteral("no record of a complete conversion in %1")
             .arg(printablePath(folder->path));
     CompletionRecord wanted = CompletionRecord::describe(
         document, options.imageFormat, options.imageSize, options.quality,
         options.pages ? options.pages->text() : QString());
     wanted.scale = options.scale.text();
+    wanted.layout = options.layout.text();
     if (earlier.sameConversion(wanted))
         return {};
     if (earlier.sourceBytes != wanted.sourceBytes ||
@@ -31,7 +32,7 @@ QString whatIsMissing(const ConvertOptions& options, const QString& document,
         return QStringLiteral("changed since its pictures in %1 were made")
             .arg(printablePath(folder->path));
     return QStringLiteral(
-               "the pictures in %1 were made with other settings (size, quality or pages)")
+               "the pictures in %1 were made with other settings (size, quality, pages or layout)")
         .arg(printablePath(folder->path));
 }
 
