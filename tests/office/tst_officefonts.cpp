@@ -161,6 +161,16 @@ private slots:
         QVERIFY2(fonts[0].startsWith(face), qPrintable(fonts.join(QStringLiteral(", "))));
     }
 
+    // A Word 97 document's font table declares a font's pitch and family too.
+    void word97MonospaceFallsBackByItsFontTable() {
+        const ConvertedDocument converted =
+            convertThroughWord(QStringLiteral(TESSALY_OFFICE_FIXTURES "/declared-monospace.doc"));
+        QCOMPARE(converted.failure, S_OK);
+        const QStringList fonts = office_test::pageFonts(converted.pages.value(0));
+        QVERIFY2(fonts.size() == 1 && fonts[0].startsWith(QStringLiteral("LiberationMono")),
+                 qPrintable(fonts.join(QStringLiteral(", "))));
+    }
+
     // What one document's font table declares changes no other document's pages.
     void monospaceDeclarationStaysWithItsDocument() {
         const QString font = QStringLiteral("Prestige Elite");
