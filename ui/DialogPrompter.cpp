@@ -3,6 +3,7 @@
 #include "ChineseFileDetails.h"
 #include "FileDialogLook.h"
 #include "MessageBoxLook.h"
+#include "PasswordDialog.h"
 #include "PromptScript.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,22 @@ QMessageBox* DialogPrompter::warningWithoutWaiting(QWidget* owner, const QString
                      [dismissed = std::move(dismissed)] { dismissed(); });
     box->open();
     return box;
+}
+
+QDialog* DialogPrompter::askPasswordWithoutWaiting(
+    QWidget* owner, const QString& documentPath,
+    std::function<void(std::optional<IConversionNotifier::PasswordAnswer>)> answered) {
+    if (PromptScript* script = PromptScript::active()) {
+        script->record(PromptKind::Password, QStringLiteral("请输入密码"), caption(), documentPath);
+        answered(script->takePassword());
+        return nullptr;
+    }
+    auto* dialog = new PasswordDialog(owner, documentPath);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, answered = std::move(answered)] { answered(dialog->takeAnswer()); });
+    dialog->open();
+    return dialog;
 }
 
 bool DialogPrompter::questionOkCancel(QWidget* owner, const QString& text) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ConversionNotifier.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class QDialog;
 class QMessageBox;
 class QWidget;
 
@@ -22,6 +26,13 @@ public:
     static QMessageBox* warningWithoutWaiting(QWidget* owner, const QString& text,
                                               const QString& detail,
                                               std::function<void()> dismissed);
+    // Asks for the password of `documentPath` without holding up the caller (PasswordDialog.h):
+    // the dialog is modal to its owner and `answered` runs once it has ended, with the password
+    // or nothing when it was skipped. Returns the dialog while it is up, or null when a test
+    // script answered (then `answered` has already run).
+    static QDialog* askPasswordWithoutWaiting(
+        QWidget* owner, const QString& documentPath,
+        std::function<void(std::optional<IConversionNotifier::PasswordAnswer>)> answered);
     // True only for OK.
     static bool questionOkCancel(QWidget* owner, const QString& text);
     // True only for Yes.

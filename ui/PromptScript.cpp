@@ -27,6 +27,10 @@ void PromptScript::chooseNext(const QString& path) {
     m_answers.emplace_back(path);
 }
 
+void PromptScript::answerPasswordNext(std::optional<IConversionNotifier::PasswordAnswer> answer) {
+    m_answers.emplace_back(PasswordReply{std::move(answer)});
+}
+
 QStringList PromptScript::shownTexts() const {
     QStringList texts;
     for (const ShownPrompt& prompt : m_shown)
@@ -52,6 +56,15 @@ QString PromptScript::takePath() {
     if (m_answers.empty() || !std::holds_alternative<QString>(m_answers.front()))
         qFatal("PromptScript: a file or folder dialog opened but no path is queued");
     QString answer = std::get<QString>(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<IConversionNotifier::PasswordAnswer> PromptScript::takePassword() {
+    if (m_answers.empty() || !std::holds_alternative<PasswordReply>(m_answers.front()))
+        qFatal("PromptScript: a password was asked for but no answer is queued");
+    std::optional<IConversionNotifier::PasswordAnswer> answer =
+        std::get<PasswordReply>(m_answers.front()).answer;
     m_answers.pop_front();
     return answer;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ConversionNotifier.h"
+
 #include <QList>
 #include <QString>
 
 #include <deque>
+#include <optional>
 #include <variant>
 
 enum class PromptKind {
@@ -12,14 +15,15 @@ enum class PromptKind {
     QuestionOkCancel,
     QuestionYesNo,
     OpenFile,
-    ChooseFolder
+    ChooseFolder,
+    Password
 };
 
 struct ShownPrompt {
     PromptKind kind;
     QString text; // the message, the file filter or the folder dialog's title
     QString caption;
-    QString detail; // a warning's text under the main one
+    QString detail; // a warning's text under the main one; the document a password is for
 };
 
 // While a script exists, DialogPrompter shows nothing on screen: it records each prompt and takes
@@ -36,6 +40,8 @@ public:
     void confirmNext(bool confirmed);
     // Answers the next file or folder dialog; an empty path cancels it.
     void chooseNext(const QString& path);
+    // Answers the next password question; nothing skips the document.
+    void answerPasswordNext(std::optional<IConversionNotifier::PasswordAnswer> answer);
 
     const QList<ShownPrompt>& shown() const { return m_shown; }
     QStringList shownTexts() const;
@@ -49,9 +55,13 @@ public:
                 const QString& detail = {});
     bool takeConfirmation();
     QString takePath();
+    std::optional<IConversionNotifier::PasswordAnswer> takePassword();
 
 private:
-    std::deque<std::variant<bool, QString>> m_answers;
+    struct PasswordReply {
+        std::optional<IConversionNotifier::PasswordAnswer> answer;
+    };
+    std::deque<std::variant<bool, QString, PasswordReply>> m_answers;
     QList<ShownPrompt> m_shown;
     PromptScript* m_previous = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ChineseFailureDetail.h"
 #include "DialogPrompter.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -32,6 +33,8 @@ WindowNotifier::WindowNotifier(QWidget* owner, const std::atomic<bool>& stopRequ
 WindowNotifier::~WindowNotifier() {
     if (m_box)
         QObject::disconnect(m_box, &QDialog::finished, nullptr, nullptr);
+    if (m_passwordDialog)
+        QObject::disconnect(m_passwordDialog, &QDialog::finished, nullptr, nullptr);
 }
 
 void WindowNotifier::showMessage(const QString& text, const FailureReason& cause) {
@@ -49,6 +52,43 @@ void WindowNotifier::showMessage(const QString& text, const FailureReason& cause
         this, [this, text, detail, message] { showBox(text, detail, message); },
         Qt::QueuedConnection);
     m_dismissed.wait(lock, [&] { return m_lastDismissed >= message || m_stopRequested; });
+}
+
+std::optional<IConversionNotifier::PasswordAnswer>
+WindowNotifier::askPassword(const QString& documentPath) {
+    const std::lock_guard oneBox(m_oneBoxAtATime);
+    if (m_stopRequested)
+        return std::nullopt;
+    // Shared with the dialog, which may outlive this wait when the batch is stopped.
+    auto answer = std::make_shared<std::optional<PasswordAnswer>>();
+    std::unique_lock lock(m_mutex);
+    const quint64 message = ++m_lastMessage;
+    QMetaObject::invokeMethod(
+        this,
+        [this, documentPath, message, answer] {
+            showPasswordDialog(documentPath, message, answer);
+        },
+        Qt::QueuedConnection);
+    m_dismissed.wait(lock, [&] { return m_lastDismissed >= message || m_stopRequested; });
+    if (m_stopRequested)
+        return std::nullopt;
+    return std::move(*answer);
+}
+
+void WindowNotifier::showPasswordDialog(const QString& documentPath, quint64 message,
+                                        std::shared_ptr<std::optional<PasswordAnswer>> answer) {
+    if (m_stopRequested) {
+        dismiss(message);
+        return;
+    }
+    m_passwordDialog = DialogPrompter::askPasswordWithoutWaiting(
+        m_owner, documentPath, [this, message, answer](std::optional<PasswordAnswer> given) {
+            {
+                std::lock_guard lock(m_mutex);
+                *answer = std::move(given);
+            }
+            dismiss(message);
+        });
 }
 
 void WindowNotifier::showBox(const QString& text, const QString& detail, quint64 message) {
@@ -77,4 +117,6 @@ void WindowNotifier::releaseWaitingWorker() {
     m_dismissed.notify_all();
     if (m_box)
         m_box->close();
+    if (m_passwordDialog)
+        m_passwordDialog->close();
 }

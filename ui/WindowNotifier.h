@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
+class QDialog;
 class QMessageBox;
 class QWidget;
 
@@ -26,6 +28,9 @@ public:
 
     // Called on the worker's thread.
     void showMessage(const QString& text, const FailureReason& cause = {}) override;
+    // Called on the worker's thread: asks in a dialog owned by the window, one question or box
+    // at a time, and holds the worker until it is answered. Nothing once the batch is stopped.
+    std::optional<PasswordAnswer> askPassword(const QString& documentPath) override;
 
     // Called on the window's thread after the stop has been requested: a waiting worker goes on
     // and a box that is up is closed.
@@ -34,13 +39,16 @@ public:
 private:
     void showBox(const QString& text, const QString& detail, quint64 message);
     void dismiss(quint64 message);
+    void showPasswordDialog(const QString& documentPath, quint64 message,
+                            std::shared_ptr<std::optional<PasswordAnswer>> answer);
 
     QWidget* m_owner;
     const std::atomic<bool>& m_stopRequested;
     std::mutex m_oneBoxAtATime; // held by a calling thread while its box is up
     std::mutex m_mutex;
     std::condition_variable m_dismissed;
-    quint64 m_lastMessage = 0;   // numbers the messages; guarded by m_mutex
-    quint64 m_lastDismissed = 0; // guarded by m_mutex
-    QPointer<QMessageBox> m_box; // window's thread only
+    quint64 m_lastMessage = 0;          // numbers the messages; guarded by m_mutex
+    quint64 m_lastDismissed = 0;        // guarded by m_mutex
+    QPointer<QMessageBox> m_box;        // window's thread only
+    QPointer<QDialog> m_passwordDialog; // window's thread only
 };

@@ -26,6 +26,9 @@ public:
         if (m_notifier)
             m_notifier->showMessage(text, cause);
     }
+    std::optional<PasswordAnswer> askPassword(const QString& documentPath) override {
+        return m_notifier ? m_notifier->askPassword(documentPath) : std::nullopt;
+    }
     void pageWritten(int index, std::int32_t page, std::int32_t count) override {
         if (m_mainWindow)
             QCoreApplication::postEvent(m_mainWindow, new PageWrittenEvent(index, page, count));

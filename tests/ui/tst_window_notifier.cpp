@@ -1,16 +1,23 @@
 // The engine's messages as the window shows them, and how the worker waits for them.
 #include "WindowNotifier.h"
 
+#include "DialogPrompter.h"
+#include "PasswordDialog.h"
 #include "PromptScript.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 Q_DECLARE_METATYPE(FailureReason)
@@ -58,7 +65,109 @@ private slots:
     void theWarningNamesWhatItIsAbout_data();
     void theWarningNamesWhatItIsAbout();
     void messagesFromSeveralThreadsComeOneBoxAtATime();
+    void aPasswordIsAskedForAndGivenOnce_data();
+    void aPasswordIsAskedForAndGivenOnce();
+    void endingTheBatchLetsAPasswordQuestionGo();
 };
+
+namespace {
+
+PasswordDialog* visiblePasswordDialog(const QWidget& owner) {
+    for (PasswordDialog* dialog : owner.findChildren<PasswordDialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+QAbstractButton* buttonNamed(const QWidget& dialog, const QString& text) {
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+// The worker waits while the user answers in a dialog owned by the window; the password comes
+// back once, and the dialog keeps no copy of it.
+void WindowNotifierTest::aPasswordIsAskedForAndGivenOnce_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("forAll");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("given for this document") << "确定" << false << true;
+    QTest::newRow("given for all documents") << "确定" << true << true;
+    QTest::newRow("skipped") << "跳过" << true << false;
+}
+void WindowNotifierTest::aPasswordIsAskedForAndGivenOnce() {
+    QFETCH(QString, button);
+    QFETCH(bool, forAll);
+    QFETCH(bool, answered);
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    std::atomic<bool> stop{false};
+    WindowNotifier notifier(&owner, stop);
+    std::optional<IConversionNotifier::PasswordAnswer> answer;
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        answer = notifier.askPassword(QStringLiteral("/docs/机密.docx"));
+        returned = true;
+    });
+    const auto joined = qScopeGuard([&] {
+        stop = true;
+        notifier.releaseWaitingWorker();
+        worker.join();
+    });
+    QTRY_VERIFY(visiblePasswordDialog(owner) != nullptr);
+    PasswordDialog* dialog = visiblePasswordDialog(owner);
+    QCOMPARE(dialog->windowTitle(), DialogPrompter::caption());
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        texts << label->text();
+    QCOMPARE(texts, (QStringList{"请输入密码", "/docs/机密.docx"}));
+    QLineEdit* entry = dialog->findChild<QLineEdit*>();
+    QCOMPARE(entry->echoMode(), QLineEdit::Password);
+    // Typed, then the Chinese from an input method.
+    QTest::keyClicks(entry, QStringLiteral("s3cret "));
+    entry->insert(QStringLiteral("密码"));
+    QCheckBox* all = dialog->findChild<QCheckBox*>();
+    QCOMPARE(all->text(), QStringLiteral("对所有文档使用此密码"));
+    all->setChecked(forAll);
+    QVERIFY(!returned);
+    QAbstractButton* chosen = buttonNamed(*dialog, button);
+    QVERIFY(chosen != nullptr);
+    const QPointer<PasswordDialog> watched(dialog);
+    chosen->click();
+    QTRY_VERIFY(returned);
+    QCOMPARE(answer.has_value(), answered);
+    if (answered) {
+        QCOMPARE(answer->password, QStringLiteral("s3cret 密码"));
+        QCOMPARE(answer->forAllDocuments, forAll);
+    }
+    // Gone with what was typed into it.
+    QTRY_VERIFY(watched.isNull());
+}
+
+void WindowNotifierTest::endingTheBatchLetsAPasswordQuestionGo() {
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    std::atomic<bool> stop{false};
+    WindowNotifier notifier(&owner, stop);
+    std::optional<IConversionNotifier::PasswordAnswer> answer{{"not asked", false}};
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        answer = notifier.askPassword(QStringLiteral("/docs/a.docx"));
+        returned = true;
+    });
+    QTRY_VERIFY(visiblePasswordDialog(owner) != nullptr);
+    stop = true;
+    notifier.releaseWaitingWorker();
+    worker.join();
+    QVERIFY(returned);
+    QVERIFY(!answer.has_value());
+    QTRY_VERIFY(visiblePasswordDialog(owner) == nullptr);
+}
 
 // Pages are written by several threads at once; their boxes must not pile up on the window.
 void WindowNotifierTest::messagesFromSeveralThreadsComeOneBoxAtATime() {

@@ -2,6 +2,7 @@
 #include "CTessalyDlg.h"
 #include "ControlIds.h"
 #include "DocxFixtures.h"
+#include "LibreOfficeSave.h"
 #include "OfficeServer.h"
 #include "PromptScript.h"
 #include "WindowTestKit.h"
@@ -80,6 +81,7 @@ private slots:
     void init() { office::registerOfficeServer(); }
 
     void aBatchOfTwoDocuments();
+    void protectedDocumentsAskForTheirPassword();
     void endingDuringABatchLeavesNoServerAndNoPartialPicture();
     void consecutiveBatchesConvertEveryGoodDocument_data();
     void consecutiveBatchesConvertEveryGoodDocument();
@@ -118,6 +120,44 @@ void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
     QVERIFY(officeServerChildren().size() <= 1);
     dialog.done(QDialog::Rejected);
     QCOMPARE(officeServerChildren(), QList<long>{});
+}
+
+// The window asks for a protected document's password; one given for all documents opens the
+// next without asking, and a document it does not open is asked for again: skipped, it fails
+// as the wrong password.
+void WindowOfficeBatchTest::protectedDocumentsAskForTheirPassword() {
+    const QString text = QStringLiteral("Nobody reads this without the password");
+    const QString first = work.filePath("locked.docx");
+    const QString second = work.filePath("locked.doc");
+    const QString third = work.filePath("other.docx");
+    QVERIFY(
+        fixtures::writeFile(first, fixtures::savedWithPassword(text, "MS Word 2007 XML", "pw")));
+    QVERIFY(fixtures::writeFile(second, fixtures::savedWithPassword(text, "MS Word 97", "pw")));
+    QVERIFY(
+        fixtures::writeFile(third, fixtures::savedWithPassword(text, "MS Word 2007 XML", "other")));
+    const QString out = work.filePath("out-passwords");
+    QVERIFY(QDir().mkpath(out));
+
+    CTessalyDlg dialog;
+    listDocuments(dialog, {first, second, third});
+    setOutputFolder(dialog, out);
+    chooseSmallPictures(dialog);
+    PromptScript script;
+    script.answerPasswordNext(IConversionNotifier::PasswordAnswer{"pw", true});
+    script.answerPasswordNext(std::nullopt);
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QVERIFY(waitForBatchEnd(dialog, kOfficeTimeoutMs));
+
+    QCOMPARE(states(dialog), (QStringList{"完成", "完成", "失败"}));
+    QStringList asked;
+    for (const ShownPrompt& prompt : script.shown())
+        if (prompt.kind == PromptKind::Password)
+            asked << prompt.detail;
+    QCOMPARE(asked, (QStringList{first, third}));
+    QVERIFY(script.allAnswersUsed());
+    QCOMPARE(toolTipOfCell(*fileList(dialog), 2, 1), QStringLiteral("密码错误"));
+    QCOMPARE(filesUnder(out), (QStringList{"locked (2)/1.jpg", "locked/1.jpg"}));
+    dialog.done(QDialog::Rejected);
 }
 
 void WindowOfficeBatchTest::endingDuringABatchLeavesNoServerAndNoPartialPicture() {
