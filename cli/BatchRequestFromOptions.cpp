@@ -9,6 +9,7 @@ BatchRequest batchRequestFor(const ConvertOptions& options) {
     request.imageSize = options.imageSize;
     request.scale = options.scale;
     request.layout = options.layout;
+    request.encoding = options.encoding;
     request.quality = options.quality;
     if (options.pages) {
         request.pageFilter = [pages = *options.pages](std::int32_t page) {

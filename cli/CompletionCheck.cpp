@@ -25,14 +25,15 @@ QString whatIsMissing(const ConvertOptions& options, const QString& document,
         options.pages ? options.pages->text() : QString());
     wanted.scale = options.scale.text();
     wanted.layout = options.layout.text();
+    wanted.encoding = encodingText(options.encoding);
     if (earlier.sameConversion(wanted))
         return {};
     if (earlier.sourceBytes != wanted.sourceBytes ||
         earlier.sourceModified != wanted.sourceModified)
         return QStringLiteral("changed since its pictures in %1 were made")
             .arg(printablePath(folder->path));
-    return QStringLiteral(
-               "the pictures in %1 were made with other settings (size, quality, pages or layout)")
+    return QStringLiteral("the pictures in %1 were made with other settings (size, quality, pages, "
+                          "layout or colours)")
         .arg(printablePath(folder->path));
 }
 

@@ -51,8 +51,21 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "running again, adding, removing or reordering documents never moves or overwrites\n"
         "another document's pictures. While another run converts into a folder, this run\n"
         "waits for it."));
-    const QCommandLineOption format({"f", "format"}, "Picture format: jpg, png or bmp (jpg).",
-                                    "jpg|png|bmp", "jpg");
+    const QCommandLineOption format(
+        {"f", "format"},
+        "Picture format (jpg): jpg, lossy at --quality, at most 65535 pixels a side, written "
+        "row by row; png, lossless, written row by row; bmp, uncompressed, held whole; webp, "
+        "lossy at --quality or --lossless, at most 16383 pixels a side, held whole; tiff, "
+        "every page of a document in one file, pages.tiff (with --layout long or grid one file "
+        "a picture), deflate, or CCITT Group 4 with --color mono, written in strips.",
+        "jpg|png|bmp|webp|tiff", "jpg");
+    const QCommandLineOption color(
+        "color",
+        "Colours (color): color; gray, 256 greys; mono, black and white, every grey darker "
+        "than a light grey made black, which keeps small text more legible than half grey or "
+        "dithering. Grey and black-and-white pictures are held whole (but TIFF strips).",
+        "color|gray|mono", "color");
+    const QCommandLineOption lossless("lossless", "WebP pictures lossless instead of lossy.");
     const QCommandLineOption size(
         {"s", "size"},
         "Picture size: large (4200 x 5940), medium (2100 x 2970) or small (840 x 1188), swapped "
@@ -174,7 +187,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "are left out).",
         "RANGE");
     const QCommandLineOption quality("quality",
-                                     "JPEG quality, 0 to 100 (the encoder's default, "
+                                     "JPEG and WebP quality, 0 to 100 (the encoders' default, "
                                      "75).",
                                      "Q");
     const QCommandLineOption quiet({"q", "quiet"},
@@ -196,11 +209,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "FILE");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({format,    size,      dpi,           width,        height,
-                       layout,    gap,       maxHeight,     output,       jobs,
-                       recursive, filesFrom, nullSeparated, skipExisting, report,
-                       shard,     check,     pages,         quality,      quiet,
-                       verbose,   timeout,   passwordFile,  help,         version});
+    parser.addOptions({format,       color,     lossless,      size,         dpi,     width,
+                       height,       layout,    gap,           maxHeight,    output,  jobs,
+                       recursive,    filesFrom, nullSeparated, skipExisting, report,  shard,
+                       check,        pages,     quality,       quiet,        verbose, timeout,
+                       passwordFile, help,      version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -218,9 +231,18 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
 
     ConvertOptions options;
     options.imageFormat = parser.value(format).toLower();
-    if (!QStringList{"jpg", "png", "bmp"}.contains(options.imageFormat))
-        return usageError(
-            QStringLiteral("Unknown format '%1': use jpg, png or bmp.").arg(parser.value(format)));
+    if (!QStringList{"jpg", "png", "bmp", "webp", "tiff"}.contains(options.imageFormat))
+        return usageError(QStringLiteral("Unknown format '%1': use jpg, png, bmp, webp or tiff.")
+                              .arg(parser.value(format)));
+    const QStringList colourNames{"color", "gray", "mono"};
+    const qsizetype colourChoice = colourNames.indexOf(parser.value(color).toLower());
+    if (colourChoice < 0)
+        return usageError(QStringLiteral("Unknown colours '%1': use color, gray or mono.")
+                              .arg(printablePath(parser.value(color))));
+    options.encoding.colour = static_cast<PictureColour>(colourChoice);
+    if (parser.isSet(lossless) && options.imageFormat != QLatin1String("webp"))
+        return usageError(QStringLiteral("--lossless is for --format webp."));
+    options.encoding.lossless = parser.isSet(lossless);
 
     const QString sizeName = parser.value(size).toLower();
     const QStringList sizeNames{"large", "medium", "small"};

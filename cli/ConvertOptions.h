@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentList.h"
+#include "EncoderChoices.h"
 #include "PageLayout.h"
 #include "PageRanges.h"
 #include "PictureScale.h"
@@ -22,6 +23,7 @@ struct ConvertOptions {
     std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
     PictureScale scale;              // --dpi, --width or --height: each page at a size of its own
     PageLayout layout;               // --layout, --gap, --max-height
+    EncoderChoices encoding;         // --color, --lossless
     QString outputDir;               // an existing folder, absolute
     int jobs = 0;                    // office servers at once; 0: as the machine allows
     int quality = -1;                // JPEG quality; -1: the encoder's default

@@ -40,8 +40,8 @@ packages=(
     libreoffice-writer libreoffice-math libreofficekit-dev libreoffice-dev libqpdf-dev libzip-dev
     libgsf-1-dev libfontconfig-dev
     python3-uno
-    libturbojpeg0-dev libjpeg62-turbo-dev zlib1g-dev libgoogle-perftools-dev libexpected-dev
-    libboost-dev
+    libturbojpeg0-dev libjpeg62-turbo-dev libwebp-dev libtiff-dev zlib1g-dev
+    libgoogle-perftools-dev libexpected-dev libboost-dev
     fonts-noto-cjk fonts-liberation fonts-liberation2 fonts-crosextra-carlito
     fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic
     fonts-ipafont-mincho fonts-dejavu-core fonts-open-sans fonts-urw-base35 fonts-ebgaramond

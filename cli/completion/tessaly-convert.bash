@@ -15,7 +15,8 @@ _tessaly_convert() {
     local prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
     case $prev in
-        -f|--format) mapfile -t COMPREPLY < <(compgen -W 'jpg png bmp' -- "$cur"); return ;;
+        -f|--format) mapfile -t COMPREPLY < <(compgen -W 'jpg png bmp webp tiff' -- "$cur"); return ;;
+        --color) mapfile -t COMPREPLY < <(compgen -W 'color gray mono' -- "$cur"); return ;;
         -s|--size) mapfile -t COMPREPLY < <(compgen -W 'large medium small' -- "$cur"); return ;;
         -o|--output) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --files-from|--report|--check|--password-file) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
@@ -24,7 +25,7 @@ _tessaly_convert() {
         -j|--jobs|--pages|--quality|--timeout|--dpi|--width|--height|--gap|--max-height) return ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '-f --format -s --size --dpi --width --height --layout --gap --max-height
+        mapfile -t COMPREPLY < <(compgen -W '-f --format --color --lossless -s --size --dpi --width --height --layout --gap --max-height
             -o --output -j --jobs
             -r --recursive --files-from -0 --null --skip-existing --report --shard --check --pages
             --quality --timeout --password-file -q --quiet -v --verbose -h --help --version' -- "$cur")

@@ -100,11 +100,12 @@ private:
             CWordSession session(m_observer, &m_stop);
             session.setQuality(m_request.quality);
             session.setScale(m_request.scale);
+            session.setEncoding(m_request.encoding);
             session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
             session.setPasswords(m_passwords);
             if (m_request.pageFilter)
                 session.setPageFilter(m_request.pageFilter);
-            if (!m_request.layout.isPages())
+            if (picturesAreGathered(m_request.layout, m_request.imageFormat))
                 session.setPageSink([&](PageJob job) { gathered << std::move(job); });
             else if (m_request.drawingThreads > 0)
                 session.setPageSink([&](PageJob job) { submit(index, std::move(job)); });
@@ -131,6 +132,7 @@ private:
             m_request.quality, m_request.pagesAsked);
         record.scale = m_request.scale.text();
         record.layout = m_request.layout.text();
+        record.encoding = encodingText(m_request.encoding);
         record.tessalyVersion = m_request.tessalyVersion;
         record.libreOfficeVersion = m_request.libreOfficeVersion;
         return record;
@@ -213,7 +215,8 @@ private:
             office.fail(FailureReason::of(FailureKind::Other));
         }
         session.setOutputFolder(nullptr);
-        if (!m_request.layout.isPages() && office.converted && !stopped())
+        if (picturesAreGathered(m_request.layout, m_request.imageFormat) && office.converted &&
+            !stopped())
             layOut(index, gathered, office);
         pictures.reset();
         // Stopping kills the office servers, which fails the call in flight: a server that

@@ -2,6 +2,7 @@
 
 #include "BatchObserver.h"
 #include "DocumentOutcome.h"
+#include "EncoderChoices.h"
 #include "PageLayout.h"
 #include "PictureScale.h"
 
@@ -25,6 +26,8 @@ struct BatchRequest {
     int quality = -1;                            // JPEG quality; -1 for the encoder's default
     // Each page at a size of its own instead of imageSize's canvas, unless the fixed canvas.
     PictureScale scale;
+    // Lossless WebP; grey or black and white pictures.
+    EncoderChoices encoding;
     // One picture per page, or long pictures or sheets of the pages.
     PageLayout layout;
     // Only the pages this accepts are converted (all when unset).

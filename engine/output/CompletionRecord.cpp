@@ -52,7 +52,7 @@ bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
     return source == other.source && sourceBytes == other.sourceBytes &&
            sourceModified == other.sourceModified && format == other.format && size == other.size &&
            quality == other.quality && pages == other.pages && scale == other.scale &&
-           layout == other.layout;
+           layout == other.layout && encoding == other.encoding;
 }
 
 bool readCompletionRecord(const OpenFolder& folder, const QString& format, CompletionRecord& record,
@@ -70,6 +70,7 @@ bool readCompletionRecord(const OpenFolder& folder, const QString& format, Compl
     record.pages = json.value("pages").toString();
     record.scale = json.value("scale").toString();
     record.layout = json.value("layout").toString();
+    record.encoding = json.value("encoding").toString();
     record.pageCount = json.value("pageCount").toInt();
     record.tessalyVersion = json.value("tessaly").toString();
     record.libreOfficeVersion = json.value("libreoffice").toString();
@@ -89,6 +90,7 @@ Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord&
     json.insert("pages", record.pages);
     json.insert("scale", record.scale);
     json.insert("layout", record.layout);
+    json.insert("encoding", record.encoding);
     json.insert("pageCount", record.pageCount);
     json.insert("tessaly", record.tessalyVersion);
     json.insert("libreoffice", record.libreOfficeVersion);

@@ -7,6 +7,7 @@
 #include "PageNumberGlyphs.h"
 #include "PictureLimits.h"
 #include "PictureStream.h"
+#include "TiffWriter.h"
 #include "WholeFileWriter.h"
 
 #include <cstring>
@@ -107,11 +108,12 @@ private:
 
 // Why the planned pictures cannot be made, or empty: a streamed picture need only fit its
 // format; one gathered whole must also fit the bound.
-QString whyNotMade(const QList<PlannedPicture>& pictures, const QString& format) {
+QString whyNotMade(const QList<PlannedPicture>& pictures, const QString& format,
+                   const EncoderChoices& choices) {
     const int side = mostPictureSide(format);
     for (const PlannedPicture& picture : pictures) {
         const bool fitsFormat = picture.size.width() <= side && picture.size.height() <= side;
-        if (fitsFormat && streamsRows(format))
+        if (fitsFormat && streamsRows(format, choices))
             continue;
         if (QString why = whyPictureCannotBeMade(picture.size, format); !why.isEmpty())
             return why;
@@ -119,7 +121,68 @@ QString whyNotMade(const QList<PlannedPicture>& pictures, const QString& format)
     return {};
 }
 
+// Every page into one TIFF, a page at a time.
+LaidOutPictures writeMultiPageTiff(const QList<PageJob>& pages, const QString& folderPath,
+                                   IConversionNotifier& notifier,
+                                   const std::function<void(const PageJob&)>& pageDrawn) {
+    LaidOutPictures result;
+    QList<QSize> sizes;
+    for (const PageJob& job : pages) {
+        const QSize size = pagePictureSize(job.pdfBytes, job.size, job.scale);
+        if (const QString why = whyPictureCannotBeMade(size, QStringLiteral("tiff"));
+            !why.isEmpty()) {
+            result.failure = FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
+            return result;
+        }
+        sizes << size;
+    }
+    const PageJob& first = pages.first();
+    const QString path = folderPath + QLatin1Char('/') + kMultiPageTiffName;
+    FailureReason notDrawn;
+    const auto fill = [&](QIODevice& file) -> Result<> {
+        const auto failed = [&](const QString& why) {
+            return Failed(FailureReason::of(FailureKind::CannotWritePicture, path, why));
+        };
+        TiffWriter tiff(file);
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const PageJob& job = pages[i];
+            bool drawn = false;
+            const QImage picture = drawPagePicture(job.pdfBytes, sizes[i], job.scale, &drawn);
+            if (picture.isNull())
+                return failed(QStringLiteral("the picture could not be made (out of memory)"));
+            if (!drawn && !notDrawn.isFailure())
+                notDrawn =
+                    FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);
+            if (!tiff.beginPage(picture.size(), scaledDotsPerMeter(job.scale), job.encoding.colour,
+                                job.pageNumber, job.pageCount) ||
+                !tiff.addRows(picture) || !tiff.endPage())
+                return failed(QStringLiteral("the picture could not be encoded"));
+            if (pageDrawn)
+                pageDrawn(job);
+        }
+        if (!tiff.finish())
+            return failed(QStringLiteral("the picture could not be encoded"));
+        return {};
+    };
+    const Result<> written =
+        first.folder ? writeWholeFile(*first.folder, encodeLocalPath(kMultiPageTiffName), fill)
+                     : writeWholeFile(path, fill);
+    if (!written) {
+        notifier.showMessage(engine_messages::cannotSavePicture(), written.error());
+        result.failure = written.error();
+        return result;
+    }
+    result.pictures = 1;
+    result.files << kMultiPageTiffName;
+    result.failure = notDrawn;
+    return result;
+}
+
 } // namespace
+
+bool picturesAreGathered(const PageLayout& layout, const QString& format) {
+    return !layout.isPages() || format == QLatin1String("tiff");
+}
 
 LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayout& layout,
                                      const QString& format, IConversionNotifier& notifier,
@@ -131,6 +194,8 @@ LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayo
     const QString folderPath =
         first.folder ? first.folder->path
                      : first.fileName.left(first.fileName.lastIndexOf(QLatin1Char('/')));
+    if (layout.isPages())
+        return writeMultiPageTiff(pages, folderPath, notifier, pageDrawn);
     const auto fileName = [&](int number) {
         return QStringLiteral("%1-%2.%3").arg(layout.fileStem()).arg(number).arg(format);
     };
@@ -144,11 +209,12 @@ LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayo
         }
         sizes << size;
     }
-    const qint64 mostPixels =
-        streamsRows(format) ? std::numeric_limits<qint64>::max() : kMostPicturePixels;
+    const qint64 mostPixels = streamsRows(format, first.encoding)
+                                  ? std::numeric_limits<qint64>::max()
+                                  : kMostPicturePixels;
     const QList<PlannedPicture> planned =
         planPictures(sizes, layout, mostPictureSide(format), mostPixels);
-    if (const QString why = whyNotMade(planned, format); !why.isEmpty()) {
+    if (const QString why = whyNotMade(planned, format, first.encoding); !why.isEmpty()) {
         result.failure = FailureReason::of(FailureKind::CannotWritePicture,
                                            folderPath + QLatin1Char('/') + fileName(1), why);
         return result;
@@ -160,8 +226,8 @@ LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayo
         const QString name = fileName(i + 1);
         const QString path = folderPath + QLatin1Char('/') + name;
         const auto fill = [&](QIODevice& file) -> Result<> {
-            const std::unique_ptr<PictureStream> stream =
-                openPictureStream(format, file, planned[i].size, first.quality, dotsPerMeter);
+            const std::unique_ptr<PictureStream> stream = openPictureStream(
+                format, file, planned[i].size, first.quality, dotsPerMeter, first.encoding);
             if (!stream)
                 return Failed(FailureReason::of(FailureKind::CannotWritePicture, path,
                                                 QStringLiteral("no encoder for this format")));

@@ -18,6 +18,13 @@ struct LaidOutPictures {
     FailureReason failure;
 };
 
+// Whether a document's pages are gathered and written together by writeLaidOutPictures rather
+// than each as its own file: long pictures and sheets, and TIFF, whose pages share one file.
+bool picturesAreGathered(const PageLayout& layout, const QString& format);
+
+// The name of the TIFF that holds every page of a document, in its folder.
+inline const QString kMultiPageTiffName = QStringLiteral("pages.tiff");
+
 // Lays the document's pages, in order, out as `layout` asks and writes the pictures into the
 // pages' folder (the jobs' `folder`, else the folder of their `fileName`) as
 // "<stem>-1.<format>", "<stem>-2.<format>", … (PageLayout::fileStem), each whole or not at all.
@@ -26,7 +33,8 @@ struct LaidOutPictures {
 // kMostPicturePixels. A page or a picture too large for the format or the bound fails the
 // document before anything is drawn. A page that cannot be drawn is left white and fails the
 // document; a picture that cannot be written is told to the user once and ends the document.
-// `pageDrawn` hears of each page as it is drawn.
+// With the layout of pages (TIFF only), every page goes into one multi-page file,
+// kMultiPageTiffName, each at its own size. `pageDrawn` hears of each page as it is drawn.
 LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayout& layout,
                                      const QString& format, IConversionNotifier& notifier,
                                      const std::function<void(const PageJob&)>& pageDrawn);

@@ -21,9 +21,9 @@ FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
             return FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
         picture = drawPagePicture(job.pdfBytes, size, job.scale, &drawn);
     }
-    const Result<> written = job.folder
-                                 ? writePicture(picture, *job.folder, job.fileName, job.quality)
-                                 : writePicture(picture, job.fileName, job.quality);
+    const Result<> written =
+        job.folder ? writePicture(picture, *job.folder, job.fileName, job.quality, job.encoding)
+                   : writePicture(picture, job.fileName, job.quality, job.encoding);
     if (!written) {
         notifier.showMessage(engine_messages::cannotSavePicture(), written.error());
         return written.error();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EncoderChoices.h"
 #include "FailureReason.h"
 #include "OpenFolder.h"
 #include "PictureScale.h"
@@ -26,6 +27,7 @@ struct PageJob {
     // fileName only names it in messages.
     std::shared_ptr<const OpenFolder> folder;
     int quality = -1; // JPEG quality, -1 for the encoder's default
+    EncoderChoices encoding;
     // The document's pages, for telling progress: a page may be written before Word is through
     // with the document.
     std::int32_t pageCount = 0;

@@ -7,6 +7,8 @@
 int mostPictureSide(const QString& format) {
     if (format == QLatin1String("jpg") || format == QLatin1String("jpeg"))
         return 65535;
+    if (format == QLatin1String("webp"))
+        return 16383;
     return std::numeric_limits<std::int32_t>::max();
 }
 

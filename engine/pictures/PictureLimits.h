@@ -10,8 +10,9 @@
 // half-way or taking the machine's memory from the other documents of the batch.
 inline constexpr std::int64_t kMostPicturePixels = std::int64_t{1} << 28;
 
-// The longest side a picture file of `format` ("jpg", "png", "bmp") can have: 65,535 pixels for
-// JPEG, whose header holds each side in 16 bits; PNG and BMP hold 31 bits.
+// The longest side a picture file of `format` ("jpg", "png", "bmp", "webp") can have: 65,535
+// pixels for JPEG, whose header holds each side in 16 bits, 16,383 for WebP (14 bits); PNG and
+// BMP hold 31 bits.
 int mostPictureSide(const QString& format);
 
 // Why a picture of `size` cannot be made in `format`, in English words for the user; empty when

@@ -3,6 +3,7 @@
 #include "JpegRowStream.h"
 #include "PictureEncoder.h"
 #include "PngEncoder.h"
+#include "TiffWriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,12 +43,27 @@ private:
     PngRowStream m_rows;
 };
 
+// A TIFF of one page.
+class TiffStream : public PictureStream {
+public:
+    TiffStream(QIODevice& device, QSize size, int dotsPerMeter, PictureColour colour)
+        : m_tiff(device) {
+        m_tiff.beginPage(size, dotsPerMeter, colour, 1, 1);
+    }
+    bool addRows(const QImage& band) override { return m_tiff.addRows(band); }
+    bool finish() override { return m_tiff.endPage() && m_tiff.finish(); }
+
+private:
+    TiffWriter m_tiff;
+};
+
 // Formats that need the whole picture: the bands are gathered, then encoded as one picture.
 class GatheredStream : public PictureStream {
 public:
-    GatheredStream(QByteArray format, QIODevice& device, QSize size, int quality, int dotsPerMeter)
+    GatheredStream(QByteArray format, QIODevice& device, QSize size, int quality, int dotsPerMeter,
+                   const EncoderChoices& choices)
         : m_format(std::move(format)), m_device(device), m_picture(size, QImage::Format_RGB32),
-          m_quality(quality) {
+          m_quality(quality), m_choices(choices) {
         if (dotsPerMeter > 0) {
             m_picture.setDotsPerMeterX(dotsPerMeter);
             m_picture.setDotsPerMeterY(dotsPerMeter);
@@ -65,7 +81,7 @@ public:
     }
     bool finish() override {
         return m_next == m_picture.height() &&
-               encodePicture(m_picture, m_format, m_device, m_quality);
+               encodePicture(m_picture, m_format, m_device, m_quality, m_choices);
     }
 
 private:
@@ -73,25 +89,32 @@ private:
     QIODevice& m_device;
     QImage m_picture;
     int m_quality;
+    EncoderChoices m_choices;
     int m_next = 0;
 };
 
 } // namespace
 
-bool streamsRows(const QString& format) {
-    return format == QLatin1String("jpg") || format == QLatin1String("png");
+bool streamsRows(const QString& format, const EncoderChoices& choices) {
+    if (format == QLatin1String("tiff"))
+        return true;
+    return choices.colour == PictureColour::Full &&
+           (format == QLatin1String("jpg") || format == QLatin1String("png"));
 }
 
 std::unique_ptr<PictureStream> openPictureStream(const QString& format, QIODevice& device,
-                                                 QSize size, int quality, int dotsPerMeter) {
-    if (format == QLatin1String("jpg"))
+                                                 QSize size, int quality, int dotsPerMeter,
+                                                 const EncoderChoices& choices) {
+    if (format == QLatin1String("jpg") && streamsRows(format, choices))
         return std::make_unique<JpegStream>(device, size, quality, dotsPerMeter);
     const int resolution =
         dotsPerMeter > 0 ? dotsPerMeter : QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
-    if (format == QLatin1String("png"))
+    if (format == QLatin1String("tiff"))
+        return std::make_unique<TiffStream>(device, size, dotsPerMeter, choices.colour);
+    if (format == QLatin1String("png") && streamsRows(format, choices))
         return std::make_unique<PngStream>(device, size, resolution);
     const QByteArray writer = writerFormatForFileName(QStringLiteral("picture.") + format);
     if (writer.isEmpty())
         return nullptr;
-    return std::make_unique<GatheredStream>(writer, device, size, quality, dotsPerMeter);
+    return std::make_unique<GatheredStream>(writer, device, size, quality, dotsPerMeter, choices);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EncoderChoices.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -19,12 +21,13 @@ public:
     virtual bool finish() = 0;
 };
 
-// Whether `format` goes out row by row as the rows come (JPEG, PNG); the others are gathered
-// whole and encoded at the end, holding the whole picture.
-bool streamsRows(const QString& format);
+// Whether `format` goes out row by row as the rows come (JPEG and PNG in full colour, TIFF in any
+// colours); the others are gathered whole and encoded at the end, holding the whole picture.
+bool streamsRows(const QString& format, const EncoderChoices& choices = {});
 
-// A stream of a picture of `size` in `format` ("jpg", "png", "bmp") onto `device`, with the
-// JPEG `quality` (-1 for the default) and the resolution `dotsPerMeter` (0 for the default); null
-// when there is no encoder for the format.
+// A stream of a picture of `size` in `format` ("jpg", "png", "bmp", "webp", "tiff") onto `device`,
+// with the JPEG `quality` (-1 for the default) and the resolution `dotsPerMeter` (0 for the
+// default); null when there is no encoder for the format.
 std::unique_ptr<PictureStream> openPictureStream(const QString& format, QIODevice& device,
-                                                 QSize size, int quality, int dotsPerMeter);
+                                                 QSize size, int quality, int dotsPerMeter,
+                                                 const EncoderChoices& choices = {});

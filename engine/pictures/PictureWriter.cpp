@@ -9,6 +9,7 @@ namespace {
 // Writes the picture with `writeFile`, which is given how to fill the file.
 Result<>
 writeEncoded(const QImage& picture, const QString& fileName, int quality,
+             const EncoderChoices& choices,
              const std::function<Result<>(const std::function<Result<>(QIODevice&)>&)>& writeFile) {
     const auto cannotWrite = [&](const QString& why) {
         return Failed(FailureReason::of(FailureKind::CannotWritePicture, fileName, why));
@@ -19,7 +20,7 @@ writeEncoded(const QImage& picture, const QString& fileName, int quality,
     if (picture.isNull())
         return cannotWrite(QStringLiteral("the picture could not be made (out of memory)"));
     return writeFile([&](QIODevice& file) -> Result<> {
-        if (encodePicture(picture, format, file, quality))
+        if (encodePicture(picture, format, file, quality, choices))
             return {};
         return cannotWrite(QStringLiteral("the picture could not be encoded"));
     });
@@ -27,16 +28,17 @@ writeEncoded(const QImage& picture, const QString& fileName, int quality,
 
 } // namespace
 
-Result<> writePicture(const QImage& picture, const QString& fileName, int quality) {
-    return writeEncoded(picture, fileName, quality,
+Result<> writePicture(const QImage& picture, const QString& fileName, int quality,
+                      const EncoderChoices& choices) {
+    return writeEncoded(picture, fileName, quality, choices,
                         [&](const auto& fill) { return writeWholeFile(fileName, fill); });
 }
 
 Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
-                      int quality) {
+                      int quality, const EncoderChoices& choices) {
     const QByteArray name =
         encodeLocalPath(fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
-    return writeEncoded(picture, fileName, quality,
+    return writeEncoded(picture, fileName, quality, choices,
                         [&](const auto& fill) { return writeWholeFile(folder, name, fill); });
 }
 

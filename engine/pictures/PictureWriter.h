@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EncoderChoices.h"
 #include "OpenFolder.h"
 #include "Result.h"
 
@@ -10,11 +11,12 @@
 // -1 for the encoder's default), as writeWholeFile writes a file: whole or not at all, never
 // through a symbolic link. It is not forced to the disk: that would cost more than the drawing
 // (pdftoppm does not either). Fails with why it could not be written.
-Result<> writePicture(const QImage& picture, const QString& fileName, int quality = -1);
+Result<> writePicture(const QImage& picture, const QString& fileName, int quality = -1,
+                      const EncoderChoices& choices = {});
 
 // The same, into the open `folder` under the last component of `fileName`.
 Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
-                      int quality = -1);
+                      int quality = -1, const EncoderChoices& choices = {});
 
 // writePicture with the encoder's default settings; true when the picture was written.
 bool savePicture(const QImage& picture, const QString& fileName);

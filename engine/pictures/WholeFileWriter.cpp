@@ -34,7 +34,7 @@ int createTemporary(int folder, const QByteArray& name, QByteArray& temporaryNam
                         QByteArray::number(QRandomGenerator::global()->generate(), 36) +
                         kTemporaryEnd;
         const int fd =
-            openBeneath(folder, temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            openBeneath(folder, temporaryName.constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -103,7 +103,8 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
     // The descriptor is closed here, not by QFile, whose close() keeps no error: on network
     // file systems a write's failure may show only there.
     QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    // Open for reading too: a TIFF's writer reads back the directories it links.
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
         ::close(fd);
         return discard(notWritten(file.errorString()));
     }

@@ -269,6 +269,7 @@ PageJob CWordSession::fetchPage(std::int32_t pageNumber, const DispatchPtr& wind
     job.fileName = pictureFileName(outputPrefix, pageNumber, outputSuffix);
     job.quality = m_quality;
     job.scale = m_scale;
+    job.encoding = m_encoding;
     job.folder = m_outputFolder;
     return job;
 }

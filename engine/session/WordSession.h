@@ -70,6 +70,8 @@ public:
     void setQuality(int quality) { m_quality = quality; }
     // The scale of the pictures; the fixed canvas of ConvertDocument's size unless set.
     void setScale(PictureScale scale) { m_scale = scale; }
+    // Lossless WebP, grey or black and white pictures.
+    void setEncoding(EncoderChoices encoding) { m_encoding = encoding; }
     // The folder, held open, that the pictures of the next documents go into: names are then
     // looked up in it rather than through outputPrefix, which only names them in messages.
     void setOutputFolder(std::shared_ptr<const OpenFolder> folder) {
@@ -98,6 +100,7 @@ private:
     std::function<bool(std::int32_t)> m_pageFilter;
     int m_quality = -1;
     PictureScale m_scale;
+    EncoderChoices m_encoding;
     std::chrono::seconds m_documentTimeout{0};
     std::shared_ptr<const OpenFolder> m_outputFolder;
     std::shared_ptr<DocumentPasswords> m_passwords;

@@ -230,6 +230,31 @@ private slots:
         QCOMPARE(parsed.options.scale.text(), scale);
     }
 
+    void formatsAndColours_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("default") << QStringList{"a.docx"} << "jpg"
+                                 << "";
+        QTest::newRow("webp lossless")
+            << QStringList{"-f", "WEBP", "--lossless", "a.docx"} << "webp"
+            << "lossless";
+        QTest::newRow("tiff mono")
+            << QStringList{"-f", "tiff", "--color", "mono", "a.docx"} << "tiff"
+            << "mono";
+        QTest::newRow("png gray") << QStringList{"-f", "png", "--color=Gray", "a.docx"} << "png"
+                                  << "gray";
+    }
+    void formatsAndColours() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, format);
+        QFETCH(QString, encoding);
+        const ParsedCommandLine parsed = parse(arguments);
+        QCOMPARE(parsed.action, CommandLineAction::Convert);
+        QCOMPARE(parsed.options.imageFormat, format);
+        QCOMPARE(encodingText(parsed.options.encoding), encoding);
+    }
+
     void pagesLaidOut_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("layout");
@@ -290,6 +315,10 @@ private slots:
         QTest::newRow("jpg wider than it allows")
             << QStringList{"--width", "65536", "a.docx"} << "65535";
         QTest::newRow("height text") << QStringList{"--height", "tall", "a.docx"} << "tall";
+        QTest::newRow("lossless jpg") << QStringList{"--lossless", "a.docx"} << "webp";
+        QTest::newRow("unknown colours") << QStringList{"--color", "sepia", "a.docx"} << "sepia";
+        QTest::newRow("webp taller than it allows")
+            << QStringList{"-f", "webp", "--height", "16384", "a.docx"} << "16383";
         QTest::newRow("unknown layout") << QStringList{"--layout", "wide", "a.docx"} << "wide";
         QTest::newRow("grid of no columns")
             << QStringList{"--layout", "grid=0", "a.docx"} << "columns";

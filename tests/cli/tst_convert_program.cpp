@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tiffio.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,6 +143,37 @@ private slots:
         QVERIFY(!skipped({"--layout", "long", "--width", "1000", "--gap", "0"}));
         QVERIFY(!skipped({"--layout", "grid", "--width", "1000"}));
         QCOMPARE(QImage(out.filePath("three/grid-1.jpg")).width(), 3 * 1000 + 4 * 8);
+    }
+
+    // One TIFF holds every page, black and white in CCITT Group 4; WebP pictures are a page
+    // each.
+    void formatsBeyondJpgPngAndBmp() {
+        QTemporaryDir out;
+        const QString threePages = work.filePath("three.docx");
+        QVERIFY(fixtures::writeFile(threePages, fixtures::portraitPages(3)));
+        const ProgramRun tiff = runConvert(
+            {"-f", "tiff", "--color", "mono", "--dpi", "100", "-o", out.path(), threePages});
+        QCOMPARE(tiff.exitCode, 0);
+        QVERIFY2(tiff.standardError.contains("converted, 3 pages, to " + out.filePath("three") +
+                                             ": pages.tiff"),
+                 qPrintable(tiff.standardError));
+        std::unique_ptr<TIFF, decltype(&TIFFClose)> file(
+            TIFFOpen(qPrintable(out.filePath("three/pages.tiff")), "r"), &TIFFClose);
+        QVERIFY(file);
+        QCOMPARE(int(TIFFNumberOfDirectories(file.get())), 3);
+        std::uint32_t width = 0;
+        std::uint16_t compression = 0;
+        TIFFGetField(file.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(file.get(), TIFFTAG_COMPRESSION, &compression);
+        QCOMPARE(width, std::uint32_t(827)); // A4 at 100 dpi
+        QCOMPARE(compression, std::uint16_t(COMPRESSION_CCITTFAX4));
+
+        QCOMPARE(
+            runConvert({"-f", "webp", "--lossless", "--width", "500", "-o", out.path(), threePages})
+                .exitCode,
+            0);
+        QCOMPARE(picturesUnder(out.path()).keys(),
+                 (QStringList{"three/1.webp", "three/2.webp", "three/3.webp", "three/pages.tiff"}));
     }
 
     void twoJobsWriteTheSamePicturesAsOne() {
@@ -375,7 +408,7 @@ private slots:
     void usageErrorsConvertNothing_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("unknown option") << QStringList{"--fast"};
-        QTest::newRow("unknown format") << QStringList{"-f", "tiff"};
+        QTest::newRow("unknown format") << QStringList{"-f", "gif"};
         QTest::newRow("unknown size") << QStringList{"--size", "tiny"};
         QTest::newRow("missing output folder") << QStringList{"-o", "/nonexistent/folder"};
     }
