@@ -20,6 +20,7 @@
 #include "automation/ProgIdRegistry.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -49,9 +50,10 @@ const QString kDeleted = QStringLiteral("删除成功");
 constexpr int kBusyTickIntervalMs = 1000;
 
 // Disabled together while a batch runs, in this order. The list, About and Exit stay usable.
-constexpr int kBatchControls[] = {
-    IDC_ADD_FILE, IDC_REMOVE_FILE,  IDC_CLEAR_LIST, IDC_START_CONVERT, IDC_CHOOSE_DIR,
-    IDC_OPEN_DIR, IDC_IMAGE_FORMAT, IDC_SIZE_LARGE, IDC_SIZE_MEDIUM,   IDC_SIZE_SMALL};
+constexpr int kBatchControls[] = {IDC_ADD_FILE,      IDC_REMOVE_FILE, IDC_CLEAR_LIST,
+                                  IDC_START_CONVERT, IDC_CHOOSE_DIR,  IDC_OPEN_DIR,
+                                  IDC_IMAGE_FORMAT,  IDC_SIZE_LARGE,  IDC_SIZE_MEDIUM,
+                                  IDC_SIZE_SMALL,    IDC_LONG_PICTURE};
 
 QIcon loadProgramIcon() {
     registerTessalyResources();
@@ -184,12 +186,18 @@ void CTessalyDlg::createTemplateControls() {
         sizeButtons[i] = radio;
     }
 
+    // Beside the sizes: each document's pages in one long picture (long-1.jpg) instead of a
+    // picture per page.
+    auto* longPicture = new QCheckBox(QStringLiteral("合并为长图"), this);
+    setControlId(longPicture, IDC_LONG_PICTURE);
+    place(longPicture, 245, 292, 50, 11);
+
     label(QStringLiteral("提示：支持文件直接拖入到列表"), 163, 55, 98, 8);
 
     QWidget* tabOrder[] = {defaultButton,  &m_btnExit,     &m_fileList,     &m_btnAdd,
                            &m_btnRemove,   &m_btnClear,    &m_btnStart,     &m_btnAbout,
                            format,         outputDir,      &m_btnChooseDir, &m_btnOpenDir,
-                           sizeButtons[0], sizeButtons[1], sizeButtons[2]};
+                           sizeButtons[0], sizeButtons[1], sizeButtons[2],  longPicture};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -448,6 +456,7 @@ void CTessalyDlg::fillConversionRequest() {
         return static_cast<QRadioButton*>(control(id))->isChecked();
     };
     g_imageSize = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
+    g_longPicture = static_cast<QCheckBox*>(control(IDC_LONG_PICTURE))->isChecked();
     g_imageFormat = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
     g_outputDir = static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->text();
 }

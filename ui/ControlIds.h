@@ -18,6 +18,7 @@ enum ControlId : int {
     IDC_SIZE_LARGE = 1011,
     IDC_SIZE_MEDIUM = 1012,
     IDC_SIZE_SMALL = 1013,
+    IDC_LONG_PICTURE = 1014,
 };
 
 // The window-menu command that opens the About box.

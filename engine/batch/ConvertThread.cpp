@@ -54,6 +54,8 @@ std::uint32_t ConvertThreadProc(ConvertThreadContext* parameter) {
     request.outputDir = g_outputDir;
     request.imageFormat = g_imageFormat;
     request.imageSize = g_imageSize;
+    if (g_longPicture)
+        request.layout.kind = PageLayout::Kind::Long;
     request.officeJobs = context.officeJobs;
     request.drawingThreads = context.drawingThreads;
     request.tessalyVersion = context.tessalyVersion;

@@ -11,6 +11,7 @@
 #include "WindowTestKit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -37,9 +38,10 @@ const QString kPending = QStringLiteral("待处理");
 const QString kAskExit = QStringLiteral("您确定要退出吗 ?");
 constexpr int kBatchTimeoutMs = 60000;
 
-const QList<int> kBatchControls{
-    IDC_ADD_FILE, IDC_REMOVE_FILE,  IDC_CLEAR_LIST, IDC_START_CONVERT, IDC_CHOOSE_DIR,
-    IDC_OPEN_DIR, IDC_IMAGE_FORMAT, IDC_SIZE_LARGE, IDC_SIZE_MEDIUM,   IDC_SIZE_SMALL};
+const QList<int> kBatchControls{IDC_ADD_FILE,      IDC_REMOVE_FILE, IDC_CLEAR_LIST,
+                                IDC_START_CONVERT, IDC_CHOOSE_DIR,  IDC_OPEN_DIR,
+                                IDC_IMAGE_FORMAT,  IDC_SIZE_LARGE,  IDC_SIZE_MEDIUM,
+                                IDC_SIZE_SMALL,    IDC_LONG_PICTURE};
 const QList<int> kAlwaysEnabled{IDC_FILE_LIST, IDC_ABOUT, IDCANCEL};
 
 // The ids of the controls whose enabled state is `enabled`, of those given.
@@ -113,6 +115,7 @@ private slots:
     void rowsReadTheOutcomeOfTheirDocument();
     void formatAndSizeAtStartServeTheWholeBatch_data();
     void formatAndSizeAtStartServeTheWholeBatch();
+    void theLongPictureChoiceStacksEachDocumentsPages();
     void failedRowsSayWhy_data();
     void failedRowsSayWhy();
     void indicatorSteps_data();
@@ -252,6 +255,25 @@ void ConversionControlTest::formatAndSizeAtStartServeTheWholeBatch() {
     QCOMPARE(filesUnder(stage.out), expected);
     for (const QString& file : expected)
         QCOMPARE(QImageReader(QDir(stage.out).filePath(file)).size(), pictureSize);
+}
+
+// "合并为长图" gives each document one long picture of its pages, at the size chosen.
+void ConversionControlTest::theLongPictureChoiceStacksEachDocumentsPages() {
+    Stage stage;
+    CTessalyDlg dialog;
+    listDocuments(dialog, {stage.document("a.docx")});
+    setOutputFolder(dialog, stage.out);
+    static_cast<QComboBox*>(dialog.control(IDC_IMAGE_FORMAT))->setCurrentText("png");
+    static_cast<QRadioButton*>(dialog.control(IDC_SIZE_SMALL))->setChecked(true);
+    auto* longPicture = static_cast<QCheckBox*>(dialog.control(IDC_LONG_PICTURE));
+    QCOMPARE(longPicture->text(), QStringLiteral("合并为长图"));
+    QVERIFY(!longPicture->isChecked());
+    longPicture->setChecked(true);
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QVERIFY(g_longPicture);
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(filesUnder(stage.out), QStringList{"a/long-1.png"});
+    QCOMPARE(QImageReader(QDir(stage.out).filePath("a/long-1.png")).size().width(), 840);
 }
 
 void ConversionControlTest::failedRowsSayWhy_data() {
