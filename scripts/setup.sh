@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12, then configures and builds.
 # Usage: scripts/setup.sh [build folder] [extra cmake arguments...]
+#        scripts/setup.sh --packages-only   (installs, builds nothing: the image's first layer)
 # TESSALY_BUILD_TARGETS="a b" builds only those targets (the image builds what it installs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,6 +72,7 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
     $sudo locale-gen
 fi
 
+[ "${1:-}" = --packages-only ] && exit 0
 build=${1:-build}
 shift || true
 cmake -S . -B "$build" -G Ninja "$@" >/dev/null
