@@ -123,6 +123,11 @@ void ConsoleReporter::documentDone(int index, const DocumentOutcome& outcome) {
         result += QStringLiteral(": ") + outcome.files.join(QStringLiteral(", "));
     if (outcome.converted && outcome.openedWithPassword)
         result += QStringLiteral(" (opened with a password)");
+    if (outcome.converted && !outcome.pictureUnlikeRecord.isEmpty())
+        result += (outcome.pictureMissing
+                       ? QStringLiteral(" (again: %1 of the earlier conversion was missing)")
+                       : QStringLiteral(" (again: %1 of the earlier conversion had changed)"))
+                      .arg(outcome.pictureUnlikeRecord);
     writeDocumentLine(index, result);
 }
 

@@ -5,6 +5,7 @@
 #include "LaidOutPictures.h"
 #include "LocalPath.h"
 #include "PageExport.h"
+#include "StableStorage.h"
 #include "WholeFileWriter.h"
 #include "WordSession.h"
 #include "automation/ProgIdRegistry.h"
@@ -138,8 +139,21 @@ private:
         return record;
     }
 
-    // Whether the folder holds the record of this very conversion; its page count goes to
-    // `outcome`.
+    // The names of the pictures a conversion of `pages` pages writes, a picture per page. Long
+    // pictures and sheets are named as they were written (DocumentOutcome::files).
+    QList<QByteArray> pictureNames(std::int32_t pages) const {
+        QList<QByteArray> names;
+        if (!m_request.layout.isPages())
+            return names;
+        for (std::int32_t page = 1; page <= pages; ++page)
+            if (!m_request.pageFilter || m_request.pageFilter(page))
+                names << QByteArray::number(page) + '.' + m_request.imageFormat.toUtf8();
+        return names;
+    }
+
+    // Whether the folder holds the record of this very conversion, with every picture it
+    // vouches for still there; its page count goes to `outcome`. A record whose pictures have
+    // gone or changed is told in `outcome`.
     bool completedBefore(int index, const DocumentFolder& folder, DocumentOutcome& outcome) const {
         CompletionRecord earlier;
         if (!m_request.skipCompleted || !folder.open || folder.failure.isFailure() ||
@@ -147,6 +161,13 @@ private:
                                   m_request.layout.fileStem()) ||
             !earlier.sameConversion(thisConversion(index)))
             return false;
+        if (const std::optional<PictureUnlikeRecord> unlike =
+                pictureUnlikeRecord(*folder.open, earlier, pictureNames(earlier.pageCount))) {
+            outcome.pictureUnlikeRecord =
+                folder.path + QLatin1Char('/') + decodeLocalPath(unlike->name);
+            outcome.pictureMissing = unlike->missing;
+            return false;
+        }
         outcome.pages = earlier.pageCount;
         return true;
     }
@@ -201,6 +222,8 @@ private:
             document.folder = folder;
             document.outcome.converted = true;
             document.outcome.folder = folder.path;
+            document.outcome.pictureUnlikeRecord = skipped.pictureUnlikeRecord;
+            document.outcome.pictureMissing = skipped.pictureMissing;
         }
         m_observer.documentStarted(index);
         DocumentOutcome office;
@@ -324,9 +347,18 @@ private:
             if (!outcome.skipped) {
                 FailureReason cleaned = finishDocumentFolder(folder, outcome, m_request.imageFormat,
                                                              m_request.layout.fileStem());
+                // A folder this batch made is an entry of its parent's that must last too.
+                if (!cleaned.isFailure() && outcome.converted && folder.created && folder.parent &&
+                    syncToStableStorage(folder.parent->get()) != 0)
+                    cleaned = FailureReason::ofSystemError(FailureKind::CannotMakeFolder,
+                                                           folder.path, errno);
                 if (!cleaned.isFailure() && outcome.converted && folder.open) {
                     CompletionRecord record = thisConversion(index);
                     record.pageCount = outcome.pages;
+                    for (const QByteArray& name : pictureNames(outcome.pages))
+                        record.pictures << RecordedPicture{name, 0};
+                    for (const QString& name : outcome.files)
+                        record.pictures << RecordedPicture{encodeLocalPath(name), 0};
                     if (const Result<> written = writeCompletionRecord(*folder.open, record);
                         !written)
                         cleaned = written.error();

@@ -17,6 +17,10 @@ struct DocumentOutcome {
     bool skipped = false;            // an earlier run converted it already, the same way
     QStringList files;               // the long pictures or sheets written, by name in its folder
     bool openedWithPassword = false; // it wanted a password, and one given opened it
+    // An earlier run's record of this very conversion was there, but this picture it vouched for
+    // was missing (or had another size): the document was converted again.
+    QString pictureUnlikeRecord;
+    bool pictureMissing = false;
 
     // Keeps the first failure: later ones are usually its consequences.
     void fail(FailureReason why) {

@@ -1,10 +1,12 @@
 #include "CompletionRecord.h"
 
 #include "LocalPath.h"
+#include "StableStorage.h"
 #include "SystemCalls.h"
 #include "WholeFileWriter.h"
 
 #include <QIODevice>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -27,6 +29,27 @@ QJsonObject readRecordJson(const OpenFolder& folder, const QByteArray& name) {
     if (!bytes || !*bytes)
         return {};
     return QJsonDocument::fromJson(**bytes).object();
+}
+
+// Syncs the picture `name` in `folder` and gives its size.
+Result<qint64> syncPicture(const OpenFolder& folder, const QByteArray& name) {
+    const auto failed = [&](int error) {
+        return Failed(FailureReason::ofSystemError(
+            FailureKind::CannotWritePicture, folder.path + QLatin1Char('/') + decodeLocalPath(name),
+            error));
+    };
+    const FileDescriptor picture(
+        openBeneath(folder.descriptor.get(), name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (!picture.isOpen() || ::fstat(picture.get(), &status) != 0)
+        return failed(errno);
+    if (!S_ISREG(status.st_mode))
+        return Failed(FailureReason::of(FailureKind::CannotWritePicture,
+                                        folder.path + QLatin1Char('/') + decodeLocalPath(name),
+                                        QStringLiteral("not a regular file")));
+    if (syncToStableStorage(picture.get()) != 0)
+        return failed(errno);
+    return static_cast<qint64>(status.st_size);
 }
 
 } // namespace
@@ -74,10 +97,34 @@ bool readCompletionRecord(const OpenFolder& folder, const QString& format, Compl
     record.pageCount = json.value("pageCount").toInt();
     record.tessalyVersion = json.value("tessaly").toString();
     record.libreOfficeVersion = json.value("libreoffice").toString();
+    record.picturesListed = json.contains("pictures");
+    for (const QJsonValue& picture : json.value("pictures").toArray())
+        record.pictures << RecordedPicture{
+            QByteArray::fromBase64(picture.toObject().value("name64").toString().toLatin1()),
+            picture.toObject().value("bytes").toInteger(-1)};
     return true;
 }
 
-Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord& record) {
+Result<> writeCompletionRecord(const OpenFolder& folder, CompletionRecord& record) {
+    if (folder.failure.isFailure())
+        return Failed(folder.failure);
+    // The pictures' data, then their entries: only then may a record speak for them.
+    for (RecordedPicture& picture : record.pictures) {
+        const Result<qint64> bytes = syncPicture(folder, picture.name);
+        if (!bytes)
+            return Failed(bytes.error());
+        picture.bytes = *bytes;
+    }
+    if (syncToStableStorage(folder.descriptor.get()) != 0)
+        return Failed(
+            FailureReason::ofSystemError(FailureKind::CannotWritePicture, folder.path, errno));
+    record.picturesListed = true;
+
+    QJsonArray pictures;
+    for (const RecordedPicture& picture : record.pictures)
+        pictures.append(QJsonObject{{"name", printablePath(decodeLocalPath(picture.name))},
+                                    {"name64", QString::fromLatin1(picture.name.toBase64())},
+                                    {"bytes", picture.bytes}});
     QJsonObject json;
     json.insert("source", printablePath(record.source));
     // The exact bytes of the name, which a name that is not UTF-8 would lose in JSON text.
@@ -94,17 +141,22 @@ Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord&
     json.insert("pageCount", record.pageCount);
     json.insert("tessaly", record.tessalyVersion);
     json.insert("libreoffice", record.libreOfficeVersion);
+    json.insert("pictures", pictures);
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
 
     const QByteArray name =
         recordName(record.format, record.layout.section(QLatin1Char(' '), 0, 0));
-    const Result<> written = writeWholeFile(folder, name, [&](QIODevice& file) -> Result<> {
-        if (file.write(bytes) == bytes.size())
-            return {};
-        return Failed(FailureReason::of(FailureKind::CannotWriteFile,
-                                        folder.path + QLatin1Char('/') + QString::fromUtf8(name),
-                                        QStringLiteral("the record was cut short")));
-    });
+    const Result<> written = writeWholeFile(
+        folder, name,
+        [&](QIODevice& file) -> Result<> {
+            if (file.write(bytes) == bytes.size())
+                return {};
+            return Failed(
+                FailureReason::of(FailureKind::CannotWriteFile,
+                                  folder.path + QLatin1Char('/') + QString::fromUtf8(name),
+                                  QStringLiteral("the record was cut short")));
+        },
+        Durability::MachineCrash);
     if (written)
         return {};
     // The writer speaks of pictures; this is the record.
@@ -112,6 +164,30 @@ Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord&
     if (reason.kind == FailureKind::CannotWritePicture)
         reason.kind = FailureKind::CannotWriteFile;
     return Failed(reason);
+}
+
+std::optional<PictureUnlikeRecord> pictureUnlikeRecord(const OpenFolder& folder,
+                                                       const CompletionRecord& record,
+                                                       const QList<QByteArray>& expected) {
+    QList<RecordedPicture> pictures = record.pictures;
+    if (!record.picturesListed) {
+        // An earlier version's record: its pictures are at least there, and not left empty by
+        // a crash of the machine.
+        pictures.clear();
+        for (const QByteArray& name : expected)
+            pictures << RecordedPicture{name, -1};
+    }
+    for (const RecordedPicture& picture : pictures) {
+        struct stat status {};
+        const bool there = ::fstatat(folder.descriptor.get(), picture.name.constData(), &status,
+                                     AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(status.st_mode);
+        if (!there)
+            return PictureUnlikeRecord{picture.name, true};
+        if (picture.bytes >= 0 ? status.st_size != picture.bytes : status.st_size == 0)
+            return PictureUnlikeRecord{picture.name, false};
+    }
+    return std::nullopt;
 }
 
 Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,

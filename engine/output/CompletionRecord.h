@@ -8,12 +8,22 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+// One picture a completion record vouches for.
+struct RecordedPicture {
+    QByteArray name; // in the document's folder, as the file system holds it
+    qint64 bytes = 0;
+    bool operator==(const RecordedPicture&) const = default;
+};
 
 // What a finished conversion leaves in its document's folder, so that a later run can tell a
 // complete set of pictures from a partial one: a hidden file per picture format, written
 // atomically after the last picture, and removed before the first picture of a new conversion
 // in that format is written. A run killed at any moment therefore never leaves a record that
-// speaks for pictures it did not finish. The record names its document.
+// speaks for pictures it did not finish, and the record is written only once those pictures are
+// on stable storage, so that a crash of the machine does not leave one either. The record names
+// its document and each of its pictures with its size.
 struct CompletionRecord {
     QString source;            // the document
     qint64 sourceBytes = 0;    // its size and time of change when it was converted: a changed
@@ -32,6 +42,10 @@ struct CompletionRecord {
     // every picture of a big batch stale.
     QString tessalyVersion;
     QString libreOfficeVersion;
+    // The pictures, in page order. A record of an earlier version lists none
+    // (picturesListed is false): its pictures are known only by their names.
+    QList<RecordedPicture> pictures;
+    bool picturesListed = false;
 
     // The record for converting `source` now with these settings.
     static CompletionRecord describe(const QString& source, const QString& format,
@@ -45,8 +59,23 @@ struct CompletionRecord {
 // empty for pages), if there is a readable one.
 bool readCompletionRecord(const OpenFolder& folder, const QString& format, CompletionRecord& record,
                           const QString& layoutStem = {});
-// Fails, with the system's reason, when the record could not be written whole.
-Result<> writeCompletionRecord(const OpenFolder& folder, const CompletionRecord& record);
+// Puts every picture that `record` names on stable storage, with the folder's entries, and takes
+// their sizes into the record; then writes the record whole and syncs it and its folder. Fails,
+// with the system's reason, when a picture is not there as a regular file or could not be
+// synced (then no record is written), or when the record could not be written.
+Result<> writeCompletionRecord(const OpenFolder& folder, CompletionRecord& record);
+
+// The first picture that `record` vouches for and that is no longer in `folder` as the record
+// says: missing, not a regular file, or of another size. A record of an earlier version lists no
+// pictures: then each of `expected`, the names it would vouch for, must be there and not empty.
+// Nothing when every picture is there.
+struct PictureUnlikeRecord {
+    QByteArray name;
+    bool missing = false; // else its size is not the recorded one
+};
+std::optional<PictureUnlikeRecord> pictureUnlikeRecord(const OpenFolder& folder,
+                                                       const CompletionRecord& record,
+                                                       const QList<QByteArray>& expected);
 // Fails when a record is there and cannot be removed.
 Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,
                                 const QString& layoutStem = {});

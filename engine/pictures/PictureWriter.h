@@ -9,8 +9,9 @@
 
 // Writes `picture` as `fileName` in the format its extension names (JPEG `quality` 0 to 100, or
 // -1 for the encoder's default), as writeWholeFile writes a file: whole or not at all, never
-// through a symbolic link. It is not forced to the disk: that would cost more than the drawing
-// (pdftoppm does not either). Fails with why it could not be written.
+// through a symbolic link. It is not forced to the disk here: a document's completion record
+// syncs all its pictures once they are written (writeCompletionRecord). Fails with why it could
+// not be written.
 Result<> writePicture(const QImage& picture, const QString& fileName, int quality = -1,
                       const EncoderChoices& choices = {});
 

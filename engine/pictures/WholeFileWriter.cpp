@@ -1,6 +1,7 @@
 #include "WholeFileWriter.h"
 
 #include "LocalPath.h"
+#include "StableStorage.h"
 #include "SystemCalls.h"
 
 #include <QFile>
@@ -71,7 +72,8 @@ Result<> writeWholeFile(const QString& fileName,
 }
 
 Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
-                        const std::function<Result<>(QIODevice& file)>& write) {
+                        const std::function<Result<>(QIODevice& file)>& write,
+                        Durability durability) {
     if (folder.failure.isFailure())
         return Failed(folder.failure);
     const QString fileName = folder.path + QLatin1Char('/') + decodeLocalPath(name);
@@ -109,8 +111,13 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
         return discard(notWritten(file.errorString()));
     }
     const Result<> written = write(file);
-    const bool flushed = file.flush();
-    const int flushError = errno;
+    bool flushed = file.flush();
+    int flushError = errno;
+    if (flushed && written && durability == Durability::MachineCrash &&
+        syncToStableStorage(fd) != 0) {
+        flushed = false;
+        flushError = errno;
+    }
     const QFileDevice::FileError systemFailure = file.error();
     const QString systemText = file.errorString();
     file.close();
@@ -127,8 +134,12 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
     if (!closed)
         return discard(failedWith(closeError));
     // The rename replaces whatever has the name by then, a link too, without following it.
-    if (::renameat(at, temporaryName.constData(), at, name.constData()) != 0)
+    if (stableStorageCalls().rename(at, temporaryName.constData(), name.constData()) != 0)
         return discard(failedWith(errno));
+    // The new entry, which the rename changed only in the folder's cached copy. The file is
+    // there under its name by now: a failure here is told, and the file stays.
+    if (durability == Durability::MachineCrash && syncToStableStorage(at) != 0)
+        return Failed(failedWith(errno));
     return {};
 }
 

@@ -16,14 +16,25 @@ class QIODevice;
 // the file's name is not followed, and the write fails with that reason. `write` fails with what
 // went wrong when it could not write everything; a failure of the system (a full disk, an error
 // that shows only when the file is closed, as on network file systems) comes first, with the
-// system's text. The file is not forced to the disk: the rename already keeps a crash of the
-// program from leaving half a file.
+// system's text.
 Result<> writeWholeFile(const QString& fileName,
                         const std::function<Result<>(QIODevice& file)>& write);
 
+// How far a written file is made to last.
+enum class Durability {
+    // The rename keeps a crash of the program from leaving half a file; a crash of the machine
+    // may still lose it, or leave it empty. Pictures are written so: a completion record syncs
+    // a document's pictures together once they are all written.
+    ProgramCrash,
+    // Also a crash of the machine: the data reach stable storage before the rename, and the
+    // folder's entry after it (StableStorage.h).
+    MachineCrash,
+};
+
 // The same, for the file `name` inside the open `folder`: nothing is looked up by path.
 Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
-                        const std::function<Result<>(QIODevice& file)>& write);
+                        const std::function<Result<>(QIODevice& file)>& write,
+                        Durability durability = Durability::ProgramCrash);
 
 // Removes what writes interrupted by a crash or a kill left in `folder`: hidden temporary files
 // of this writer's naming (".NAME.XXXX.part"), regular files only. Only safe while no other

@@ -177,6 +177,18 @@ private slots:
         lines = reportLines(file.readAll());
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[1]["status"].toString(), QStringLiteral("skipped"));
+
+        // A record is believed only with its pictures: one deleted since, and the document is
+        // converted again, with its line saying why.
+        QVERIFY(QFile::remove(out.filePath("doc1/2.jpg")));
+        const ProgramRun again =
+            runConvert({"-s", "small", "-o", out.path(), "--skip-existing", corpus[0]});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.standardError.contains("converted, 2 pages, to " + out.filePath("doc1") +
+                                              " (again: " + out.filePath("doc1/2.jpg") +
+                                              " of the earlier conversion was missing)"),
+                 qPrintable(again.standardError));
+        QVERIFY(QFile::exists(out.filePath("doc1/2.jpg")));
     }
 
     void onlyTheAskedPages_data() {

@@ -1,0 +1,276 @@
+// A completion record is written only once the pictures it vouches for are on stable storage,
+// and a later run believes it only while those pictures are still there as it says.
+#include "BatchRunner.h"
+#include "CompletionRecord.h"
+#include "FakeWord.h"
+#include "StableStorage.h"
+#include "TestFiles.h"
+#include "automation/ComApartment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+class Quiet : public IBatchObserver {
+public:
+    void showMessage(const QString&, const FailureReason&) override {}
+    void documentDone(int, const DocumentOutcome&) override {}
+    void pageWritten(int, std::int32_t, std::int32_t) override {}
+};
+
+// What the descriptor `fd` names, relative to `root`.
+QString pathOf(int fd, const QString& root) {
+    const QString target = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    return QDir(root).relativeFilePath(target);
+}
+
+// Records every sync and rename, in order, as "sync PATH" and "rename FROM TO", and lets them
+// happen, or fails the syncs of one file with `failingErrno`.
+class StorageLog {
+public:
+    explicit StorageLog(QString root) : m_root(std::move(root)) {
+        m_saved = stableStorageCalls();
+        stableStorageCalls().sync = [this](int fd) {
+            const QString path = pathOf(fd, m_root);
+            std::lock_guard lock(m_mutex);
+            m_calls << QStringLiteral("sync ") + path;
+            if (!failingPath.isEmpty() && path == failingPath) {
+                errno = failingErrno;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        stableStorageCalls().rename = [this](int folder, const char* from, const char* to) {
+            const QString in = pathOf(folder, m_root);
+            {
+                std::lock_guard lock(m_mutex);
+                m_calls << QStringLiteral("rename %1/%2 %1/%3")
+                               .arg(in, QString::fromUtf8(from), QString::fromUtf8(to));
+            }
+            return ::renameat(folder, from, folder, to);
+        };
+    }
+    ~StorageLog() { stableStorageCalls() = m_saved; }
+    StorageLog(const StorageLog&) = delete;
+    StorageLog& operator=(const StorageLog&) = delete;
+
+    // The calls so far, with the random part of temporary names replaced by "*".
+    QStringList calls() const {
+        std::lock_guard lock(m_mutex);
+        QStringList calls = m_calls;
+        static const QRegularExpression temporary(QStringLiteral("\\.[0-9a-z]{1,7}\\.part"));
+        for (QString& call : calls)
+            call.replace(temporary, QStringLiteral(".*.part"));
+        return calls;
+    }
+
+    QString failingPath;
+    int failingErrno = 0;
+
+private:
+    QString m_root;
+    StableStorageCalls m_saved;
+    mutable std::mutex m_mutex;
+    QStringList m_calls;
+};
+
+QJsonObject readJson(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                          : QJsonObject();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class CompletionRecordTest : public QObject {
+    Q_OBJECT
+private:
+    std::shared_ptr<FakeWordState> word;
+    std::unique_ptr<QTemporaryDir> root;
+    QString out;
+
+    DocumentOutcome convert(bool skipCompleted, int drawingThreads = 1) {
+        BatchRequest request;
+        request.documents = {"/docs/report.docx"};
+        request.outputDir = out;
+        request.imageFormat = "png";
+        request.imageSize = 3;
+        request.drawingThreads = drawingThreads;
+        request.skipCompleted = skipCompleted;
+        Quiet quiet;
+        const std::atomic<bool> stop{false};
+        return runBatch(request, quiet, stop)[0];
+    }
+    QString recordPath() const { return out + "/report/.tessaly-complete.png.json"; }
+
+private slots:
+    void init() {
+        word = std::make_shared<FakeWordState>();
+        word->script.pageCount = 3;
+        registerFakeWord(word);
+        root = std::make_unique<QTemporaryDir>();
+        out = root->filePath("out");
+        QVERIFY(QDir().mkdir(out));
+    }
+    void cleanup() {
+        unregisterFakeWord();
+        QCOMPARE(automation::CoInitializeCount(), 0);
+    }
+
+    // Whatever thread draws the pages: every picture is in place, then the folder's own entry
+    // (the batch made it), every picture's data and the folder's entries are synced, and only
+    // then is the record written, synced, renamed into place and its entry synced.
+    void theRecordComesAfterItsPicturesReachTheDisk_data() {
+        QTest::addColumn<int>("drawingThreads");
+        QTest::newRow("on the office's thread") << 0;
+        QTest::newRow("on three drawing threads") << 3;
+    }
+    void theRecordComesAfterItsPicturesReachTheDisk() {
+        QFETCH(int, drawingThreads);
+        StorageLog log(out);
+        QVERIFY(convert(false, drawingThreads).converted);
+        QStringList calls = log.calls();
+        // The folder's claim is written first, and is no picture.
+        QVERIFY(calls.value(0).endsWith(" report/.tessaly-source"));
+        calls.removeFirst();
+        QStringList pictureRenames = calls.mid(0, 3);
+        pictureRenames.sort();
+        QCOMPARE(pictureRenames, (QStringList{"rename report/.1.png.*.part report/1.png",
+                                              "rename report/.2.png.*.part report/2.png",
+                                              "rename report/.3.png.*.part report/3.png"}));
+        QCOMPARE(calls.mid(3), (QStringList{"sync .", "sync report/1.png", "sync report/2.png",
+                                            "sync report/3.png", "sync report",
+                                            "sync report/..tessaly-complete.png.json.*.part",
+                                            "rename report/..tessaly-complete.png.json.*.part "
+                                            "report/.tessaly-complete.png.json",
+                                            "sync report"}));
+    }
+
+    // A folder that was there before holds its own entry already: it is not synced again.
+    void aFolderThatWasThereIsNotSyncedInItsParent() {
+        QVERIFY(QDir(out).mkdir("report"));
+        StorageLog log(out);
+        QVERIFY(convert(false).converted);
+        QVERIFY(!log.calls().contains("sync ."));
+    }
+
+    // A sync that fails leaves no record: the document failed, with the system's reason.
+    void aFailedSyncLeavesNoRecord_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<FailureKind>("kind");
+        QTest::newRow("a picture") << "report/2.png" << FailureKind::CannotWritePicture;
+        QTest::newRow("the pictures' folder") << "report" << FailureKind::CannotWritePicture;
+        QTest::newRow("the folder's parent") << "." << FailureKind::CannotMakeFolder;
+    }
+    void aFailedSyncLeavesNoRecord() {
+        QFETCH(QString, failing);
+        QFETCH(FailureKind, kind);
+        StorageLog log(out);
+        log.failingPath = failing;
+        log.failingErrno = EIO;
+        const DocumentOutcome outcome = convert(false);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, kind);
+        QCOMPARE(outcome.reason.systemError, EIO);
+        QVERIFY(!QFile::exists(recordPath()));
+    }
+
+    void theRecordNamesEachPictureWithItsSize() {
+        QVERIFY(convert(false).converted);
+        const QJsonArray pictures = readJson(recordPath()).value("pictures").toArray();
+        QCOMPARE(pictures.size(), 3);
+        for (int page = 1; page <= 3; ++page) {
+            const QJsonObject picture = pictures[page - 1].toObject();
+            const QString name = QStringLiteral("%1.png").arg(page);
+            QCOMPARE(picture.value("name").toString(), name);
+            QCOMPARE(QByteArray::fromBase64(picture.value("name64").toString().toLatin1()),
+                     name.toUtf8());
+            QCOMPARE(picture.value("bytes").toInteger(), QFileInfo(out + "/report/" + name).size());
+        }
+    }
+
+    // A record is believed only while the pictures it vouches for are there as it says; a
+    // record of an earlier version, which gives no sizes, while they are there and not empty.
+    void aRecordIsBelievedOnlyWithItsPictures_data() {
+        QTest::addColumn<bool>("earlierVersion"); // the record lists no pictures
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("unlike"); // the picture told, empty when skipped
+        QTest::addColumn<bool>("missing");
+        for (const bool earlier : {false, true}) {
+            const QByteArray version = earlier ? "an earlier version's record, " : "";
+            QTest::newRow(version + "untouched") << earlier << ""
+                                                 << "" << false;
+            QTest::newRow(version + "a picture deleted") << earlier << "delete"
+                                                         << "2.png" << true;
+            QTest::newRow(version + "a picture emptied") << earlier << "empty"
+                                                         << "2.png" << false;
+            QTest::newRow(version + "a folder in its place") << earlier << "folder"
+                                                             << "2.png" << true;
+        }
+        QTest::newRow("a picture cut short") << false << "truncate"
+                                             << "2.png" << false;
+        QTest::newRow("a picture grown") << false << "grow"
+                                         << "2.png" << false;
+        QTest::newRow("an earlier version's record, a picture cut short") << true << "truncate"
+                                                                          << "" << false;
+    }
+    void aRecordIsBelievedOnlyWithItsPictures() {
+        QFETCH(bool, earlierVersion);
+        QFETCH(QString, change);
+        QFETCH(QString, unlike);
+        QFETCH(bool, missing);
+        QVERIFY(convert(true).converted);
+        if (earlierVersion) {
+            QJsonObject record = readJson(recordPath());
+            record.remove("pictures");
+            QVERIFY(writeBytes(recordPath(), QJsonDocument(record).toJson()));
+        }
+        const QString picture = out + "/report/2.png";
+        const QByteArray bytes = [&] {
+            QFile file(picture);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        if (change == "delete")
+            QVERIFY(QFile::remove(picture));
+        if (change == "empty")
+            QVERIFY(writeBytes(picture, {}));
+        if (change == "folder")
+            QVERIFY(QFile::remove(picture) && QDir().mkdir(picture));
+        if (change == "truncate")
+            QVERIFY(writeBytes(picture, bytes.left(bytes.size() / 2)));
+        if (change == "grow")
+            QVERIFY(writeBytes(picture, bytes + "more"));
+
+        const DocumentOutcome again = convert(true);
+        // A folder in the picture's place then fails the new picture.
+        QCOMPARE(again.converted, change != "folder");
+        QCOMPARE(again.skipped, unlike.isEmpty());
+        QCOMPARE(again.pictureUnlikeRecord,
+                 unlike.isEmpty() ? QString() : out + "/report/" + unlike);
+        QCOMPARE(again.pictureMissing, missing);
+        if (!unlike.isEmpty() && change != "folder") {
+            QCOMPARE(filesUnder(out + "/report"), (QStringList{"1.png", "2.png", "3.png"}));
+            QFile redrawn(picture);
+            QVERIFY(redrawn.open(QIODevice::ReadOnly));
+            QCOMPARE(redrawn.readAll(), bytes);
+        }
+    }
+};
+
+QTEST_MAIN(CompletionRecordTest)
+#include "tst_completion_record.moc"
