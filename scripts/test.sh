@@ -8,7 +8,6 @@ cd "$(dirname "$0")/.."
 build=${TESSALY_BUILD:-build}
 scripts/setup.sh "$build" "$@"
 export QT_QPA_PLATFORM=offscreen
-# A test that fails is run once more before it counts as failed: on two loaded processors a
-# LibreOffice start can miss a limit now and then. Both runs' output stays in the log.
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 --repeat until-pass:2 \
+# A test that fails counts as failed: an intermittent failure is a fault to find, not to rerun.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 \
     ${TESSALY_TEST_EXCLUDE:+--exclude-regex "$TESSALY_TEST_EXCLUDE"}

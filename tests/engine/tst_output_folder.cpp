@@ -223,14 +223,25 @@ private slots:
         const int held = ::open(QFile::encodeName(out + "/hello").constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
-        QList<DocumentOutcome> results;
-        std::thread batch([&] { results = convert({"/docs/hello.docx"}); });
-        // Whenever the batch has come so far, it has written nothing into the held folder.
-        QTest::qWait(300);
-        QCOMPARE(filesUnder(out), QStringList{});
+        // The claim asks whether to give up each time it finds the folder held.
+        std::atomic<bool> foundHeld{false};
+        FolderClaims claims;
+        DocumentFolder claimed;
+        std::thread claiming([&] {
+            claimed = claimDocumentFolder(out, {}, "/docs/hello.docx", claims, [&] {
+                foundHeld = true;
+                return false;
+            });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(foundHeld, 60000);
+        // Held by another run, the folder has been neither claimed nor written into.
+        QCOMPARE(rawEntries(out + "/hello"), QList<QByteArray>{});
         ::close(held);
-        batch.join();
-        QVERIFY(results[0].converted);
+        claiming.join();
+        QVERIFY(!claimed.failure.isFailure());
+        QVERIFY(readAll(out + "/hello/.tessaly-source").contains("/docs/hello.docx"));
+        releaseDocumentFolder(claimed);
+        QVERIFY(convert({"/docs/hello.docx"})[0].converted);
         QCOMPARE(filesUnder(out), QStringList{"hello/1.png"});
     }
 
