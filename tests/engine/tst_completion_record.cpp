@@ -104,8 +104,10 @@ private:
     std::unique_ptr<QTemporaryDir> root;
     QString out;
 
-    DocumentOutcome convert(bool skipCompleted, int drawingThreads = 1) {
+    DocumentOutcome convert(bool skipCompleted, int drawingThreads = 1,
+                            PageLayout::Kind layout = PageLayout::Kind::Pages) {
         BatchRequest request;
+        request.layout.kind = layout;
         request.documents = {"/docs/report.docx"};
         request.outputDir = out;
         request.imageFormat = "png";
@@ -117,6 +119,7 @@ private:
         return runBatch(request, quiet, stop)[0];
     }
     QString recordPath() const { return out + "/report/.tessaly-complete.png.json"; }
+    QString longRecordPath() const { return out + "/report/.tessaly-complete.long.png.json"; }
 
 private slots:
     void init() {
@@ -269,6 +272,20 @@ private slots:
             QVERIFY(redrawn.open(QIODevice::ReadOnly));
             QCOMPARE(redrawn.readAll(), bytes);
         }
+    }
+
+    // Long pictures are named as they were written, and vouched for as pages are.
+    void aLongPicturesRecordNamesItsPictures() {
+        QVERIFY(convert(true, 1, PageLayout::Kind::Long).converted);
+        const QJsonArray pictures = readJson(longRecordPath()).value("pictures").toArray();
+        QCOMPARE(pictures.size(), 1);
+        const QString name = pictures[0].toObject().value("name").toString();
+        QCOMPARE(filesUnder(out + "/report"), QStringList{name});
+        QVERIFY(convert(true, 1, PageLayout::Kind::Long).skipped);
+        QVERIFY(writeBytes(out + "/report/" + name, "cut"));
+        const DocumentOutcome again = convert(true, 1, PageLayout::Kind::Long);
+        QVERIFY(again.converted && !again.skipped);
+        QCOMPARE(again.pictureUnlikeRecord, out + "/report/" + name);
     }
 };
 
