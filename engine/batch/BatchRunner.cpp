@@ -139,11 +139,12 @@ private:
         return record;
     }
 
-    // The names of the pictures a conversion of `pages` pages writes, a picture per page. Long
-    // pictures and sheets are named as they were written (DocumentOutcome::files).
+    // The names of the pictures a conversion of `pages` pages writes, a picture per page.
+    // Pictures written together (long pictures, sheets, a TIFF of every page) are named as they
+    // were written (DocumentOutcome::files).
     QList<QByteArray> pictureNames(std::int32_t pages) const {
         QList<QByteArray> names;
-        if (!m_request.layout.isPages())
+        if (picturesAreGathered(m_request.layout, m_request.imageFormat))
             return names;
         for (std::int32_t page = 1; page <= pages; ++page)
             if (!m_request.pageFilter || m_request.pageFilter(page))
