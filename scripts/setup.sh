@@ -47,7 +47,7 @@ packages=(
     fonts-crosextra-caladea fonts-arphic-ukai fonts-cwtex-fs fonts-wine fonts-ipafont-gothic
     fonts-ipafont-mincho fonts-dejavu-core fonts-open-sans fonts-urw-base35 fonts-ebgaramond
     fonts-droid-fallback
-    fontconfig poppler-utils xvfb xauth help2man locales
+    fontconfig poppler-utils webp bc xvfb xauth help2man locales
 )
 missing=()
 for p in "${packages[@]}"; do
