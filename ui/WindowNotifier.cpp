@@ -37,11 +37,17 @@ WindowNotifier::~WindowNotifier() {
         QObject::disconnect(m_passwordDialog, &QDialog::finished, nullptr, nullptr);
 }
 
+void WindowNotifier::beginBatch() {
+    const std::lock_guard oneBox(m_oneBoxAtATime);
+    m_shownThisBatch.clear();
+}
+
 void WindowNotifier::showMessage(const QString& text, const FailureReason& cause) {
     // Pages are written by several threads: their messages come one box after the other.
     const std::lock_guard oneBox(m_oneBoxAtATime);
-    if (m_stopRequested)
+    if (m_stopRequested || m_shownThisBatch.contains(text))
         return;
+    m_shownThisBatch.insert(text);
     // The message's own text stays as it is; what it is about goes under it.
     const QString detail = aboutText(cause);
     std::unique_lock lock(m_mutex);

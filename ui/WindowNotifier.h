@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,15 +17,21 @@ class QWidget;
 
 // Shows the engine's messages as warning boxes owned by the main window, with what each is
 // about (the picture, the system's error) under its text, and holds the worker until the user
-// has closed the box. The window's thread never blocks for it: the box is shown
-// from that thread's event loop, and ending the batch lets a waiting worker go at once, so a
-// worker waiting for a box and a window waiting for the worker cannot hold each other up.
+// has closed the box. Each text comes up once a batch: the same cause again (the next page on
+// a full disk) is not shown, as the document's row says why it failed and the batch's summary
+// lists it, so a batch left running never waits on a second box for one cause. The window's
+// thread never blocks for it: the box is shown from that thread's event loop, and ending the
+// batch lets a waiting worker go at once, so a worker waiting for a box and a window waiting
+// for the worker cannot hold each other up.
 class WindowNotifier : public QObject, public IConversionNotifier {
     Q_OBJECT
 public:
     // `stopRequested` belongs to the batch: once it is set, messages are no longer shown.
     WindowNotifier(QWidget* owner, const std::atomic<bool>& stopRequested);
     ~WindowNotifier() override;
+
+    // Called on the window's thread before a batch's worker starts: every text may come up once.
+    void beginBatch();
 
     // Called on the worker's thread.
     void showMessage(const QString& text, const FailureReason& cause = {}) override;
@@ -44,7 +51,8 @@ private:
 
     QWidget* m_owner;
     const std::atomic<bool>& m_stopRequested;
-    std::mutex m_oneBoxAtATime; // held by a calling thread while its box is up
+    std::mutex m_oneBoxAtATime;     // held by a calling thread while its box is up
+    QSet<QString> m_shownThisBatch; // guarded by m_oneBoxAtATime
     std::mutex m_mutex;
     std::condition_variable m_dismissed;
     quint64 m_lastMessage = 0;          // numbers the messages; guarded by m_mutex

@@ -68,6 +68,7 @@ private slots:
     void aPasswordIsAskedForAndGivenOnce_data();
     void aPasswordIsAskedForAndGivenOnce();
     void endingTheBatchLetsAPasswordQuestionGo();
+    void aCauseComesUpOnceABatch();
 };
 
 namespace {
@@ -169,6 +170,46 @@ void WindowNotifierTest::endingTheBatchLetsAPasswordQuestionGo() {
     QTRY_VERIFY(visiblePasswordDialog(owner) == nullptr);
 }
 
+// A full disk fails every page that follows: the first page's box says so, and the batch
+// never waits on another for the same cause, from the same thread or another.
+void WindowNotifierTest::aCauseComesUpOnceABatch() {
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    std::atomic<bool> stop{false};
+    WindowNotifier notifier(&owner, stop);
+    notifier.beginBatch();
+    const QString full = QStringLiteral("缓存图像文件失败！");
+    {
+        MessageWorker first(notifier, stop, full);
+        QTRY_VERIFY(visibleBox(owner));
+        MessageWorker second(notifier, stop, full);
+        visibleBox(owner)->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(first.returned && second.returned);
+        QTRY_VERIFY(!visibleBox(owner));
+    }
+    PromptScript script;
+    stop = false;
+    // As on a batch's thread: five more pages fail for the full disk, then Word cannot start.
+    const auto fromAWorker = [&](const QStringList& texts) {
+        std::atomic<bool> returned{false};
+        std::thread worker([&] {
+            for (const QString& text : texts)
+                notifier.showMessage(text);
+            returned = true;
+        });
+        QTRY_VERIFY(returned);
+        worker.join();
+    };
+    fromAWorker(QStringList(5, full) + QStringList{QStringLiteral("无法启动Word服务器!")});
+    QCOMPARE(script.shownTexts(), QStringList{QStringLiteral("无法启动Word服务器!")});
+
+    // The next batch is told again.
+    notifier.beginBatch();
+    fromAWorker({full});
+    QCOMPARE(script.shownTexts(), (QStringList{QStringLiteral("无法启动Word服务器!"), full}));
+}
+
 // Pages are written by several threads at once; their boxes must not pile up on the window.
 void WindowNotifierTest::messagesFromSeveralThreadsComeOneBoxAtATime() {
     QWidget owner;
@@ -176,9 +217,8 @@ void WindowNotifierTest::messagesFromSeveralThreadsComeOneBoxAtATime() {
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     std::atomic<bool> stop{false};
     WindowNotifier notifier(&owner, stop);
-    const QString text = QStringLiteral("缓存图像文件失败！");
-    MessageWorker first(notifier, stop, text);
-    MessageWorker second(notifier, stop, text);
+    MessageWorker first(notifier, stop, QStringLiteral("缓存图像文件失败！"));
+    MessageWorker second(notifier, stop, QStringLiteral("无法启动Word服务器!"));
     const auto visibleBoxes = [&owner] {
         int count = 0;
         for (QMessageBox* box : owner.findChildren<QMessageBox*>())
@@ -300,6 +340,7 @@ void WindowNotifierTest::theWarningNamesWhatItIsAbout() {
 
     PromptScript script;
     stop = false;
+    notifier.beginBatch();
     MessageWorker worker(notifier, stop, text, cause);
     QTRY_VERIFY(worker.returned);
     QCOMPARE(script.shown().size(), 1);
