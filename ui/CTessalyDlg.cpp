@@ -1,5 +1,6 @@
 #include "CTessalyDlg.h"
 
+#include "BatchSummaryDialog.h"
 #include "BusyIndicator.h"
 #include "CAboutDlg.h"
 #include "ControlIds.h"
@@ -12,6 +13,7 @@
 #include "DocumentPathDelegate.h"
 #include "EnterKey.h"
 #include "MachineCapacity.h"
+#include "OutputFolderCheck.h"
 #include "ProductInfo.h"
 #include "ProgramVersions.h"
 #include "TessalyResources.h"
@@ -44,6 +46,10 @@
 namespace {
 
 const QString kPendingState = QStringLiteral("待处理");
+const QString kConvertedState = QStringLiteral("完成");
+const QString kFailedState = QStringLiteral("失败");
+// Where a converted row keeps the folder its pictures went to.
+constexpr int kFolderRole = Qt::UserRole + 1;
 const QString kAlreadyListed = QStringLiteral("文件已在列表中");
 const QString kDeleted = QStringLiteral("删除成功");
 
@@ -79,7 +85,8 @@ CTessalyDlg::CTessalyDlg()
       m_btnRemove(QStringLiteral("移除文件"), this), m_btnClear(QStringLiteral("清空列表"), this),
       m_btnStart(QStringLiteral("开始转换"), this), m_btnAbout(QStringLiteral("关于我们"), this),
       m_btnChooseDir(QStringLiteral("选择目录"), this),
-      m_btnOpenDir(QStringLiteral("打开目录"), this), m_btnExit(QStringLiteral("退出"), this) {
+      m_btnOpenDir(QStringLiteral("打开目录"), this), m_btnExit(QStringLiteral("退出"), this),
+      m_btnStop(QStringLiteral("停止"), this) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -95,6 +102,9 @@ CTessalyDlg::CTessalyDlg()
 }
 
 CTessalyDlg::~CTessalyDlg() {
+    // A summary still up goes with the window; its closing must not reach back here.
+    for (BatchSummaryDialog* summary : findChildren<BatchSummaryDialog*>())
+        QObject::disconnect(summary, &QDialog::finished, nullptr, nullptr);
     endOfficeWork();
 }
 
@@ -158,6 +168,11 @@ void CTessalyDlg::createTemplateControls() {
     place(outputDir, 57, 310, 190, 15);
     outputDir->setReadOnly(true);
 
+    // Stop takes Start's place while a batch runs, and is out of the way otherwise.
+    setControlId(&m_btnStop, IDC_STOP_CONVERT);
+    place(&m_btnStop, 283, 159, 50, 29);
+    m_btnStop.hide();
+
     setControlId(&m_btnChooseDir, IDC_CHOOSE_DIR);
     place(&m_btnChooseDir, 258, 310, 39, 15);
     setControlId(&m_btnOpenDir, IDC_OPEN_DIR);
@@ -194,10 +209,16 @@ void CTessalyDlg::createTemplateControls() {
 
     label(QStringLiteral("提示：支持文件直接拖入到列表"), 163, 55, 98, 8);
 
-    QWidget* tabOrder[] = {defaultButton,  &m_btnExit,     &m_fileList,     &m_btnAdd,
-                           &m_btnRemove,   &m_btnClear,    &m_btnStart,     &m_btnAbout,
-                           format,         outputDir,      &m_btnChooseDir, &m_btnOpenDir,
-                           sizeButtons[0], sizeButtons[1], sizeButtons[2],  longPicture};
+    m_progressText = new QLabel(this);
+    setControlId(m_progressText, IDC_PROGRESS_TEXT);
+    m_progressText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    placeProgressText();
+
+    QWidget* tabOrder[] = {defaultButton, &m_btnExit,     &m_fileList,    &m_btnAdd,
+                           &m_btnRemove,  &m_btnClear,    &m_btnStart,    &m_btnStop,
+                           &m_btnAbout,   format,         outputDir,      &m_btnChooseDir,
+                           &m_btnOpenDir, sizeButtons[0], sizeButtons[1], sizeButtons[2],
+                           longPicture};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -210,6 +231,9 @@ void CTessalyDlg::createTemplateControls() {
     connect(&m_btnAbout, &QPushButton::clicked, this, &CTessalyDlg::OnAbout);
     connect(&m_btnOpenDir, &QPushButton::clicked, this, &CTessalyDlg::OnOpenFolder);
     connect(&m_btnStart, &QPushButton::clicked, this, &CTessalyDlg::OnStartConvert);
+    connect(&m_btnStop, &QPushButton::clicked, this, &CTessalyDlg::OnStopConvert);
+    connect(&m_fileList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { openFolderOfRow(row); });
     connect(&m_btnExit, &QPushButton::clicked, this, &CTessalyDlg::OnExit);
 }
 
@@ -432,23 +456,80 @@ void CTessalyDlg::OnStartConvert() {
         DialogPrompter::information(this, QStringLiteral("无可转换的文件"));
         return;
     }
+    QList<int> rows;
+    for (int row = 0; row < m_fileList.rowCount(); ++row)
+        rows << row;
+    startBatch(rows);
+}
+
+void CTessalyDlg::OnRetryFailed() {
+    if (m_batchRunning)
+        return;
+    QList<int> rows;
+    for (int row = 0; row < m_fileList.rowCount(); ++row) {
+        const QTableWidgetItem* state = m_fileList.item(row, 1);
+        if (state && state->text() == kFailedState)
+            rows << row;
+    }
+    if (rows.isEmpty()) {
+        DialogPrompter::information(this, QStringLiteral("没有转换失败的文件"));
+        return;
+    }
+    startBatch(rows);
+}
+
+QString CTessalyDlg::outputFolder() const {
+    return static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->text();
+}
+
+void CTessalyDlg::startBatch(const QList<int>& rows) {
+    // What would fail every page (no folder, no writing, a full disk) is said once, here,
+    // instead of once a page.
+    const auto checked = [this](int id) {
+        return static_cast<QRadioButton*>(control(id))->isChecked();
+    };
+    const std::int32_t size = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
+    const QString format = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
+    const QString problem = outputFolderProblem(outputFolder(), format, size);
+    if (!problem.isEmpty()) {
+        DialogPrompter::information(this, problem + QStringLiteral("\n转换未开始。"));
+        return;
+    }
     keepFocusOffBatchControls();
     setBatchControlsEnabled(false);
+    m_btnStart.hide();
+    m_btnStop.setEnabled(true);
+    m_btnStop.show();
     m_batchRunning = true;
+    m_stopRequested = false;
+    m_batchRows = rows;
+    m_batchRowNoticed = QList<bool>(rows.size(), false);
+    m_progress.start(int(rows.size()), BatchProgress::Clock::now());
+    showProgressText();
     m_fileList.followBatchFromTheTop();
-    fillConversionRequest();
+    fillConversionRequest(rows);
+    m_notifier.beginBatch();
     m_busyTimer.start(kBusyTickIntervalMs, this);
     startWorker();
 }
 
-void CTessalyDlg::fillConversionRequest() {
+void CTessalyDlg::OnStopConvert() {
+    if (!m_batchRunning || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    m_notifier.releaseWaitingWorker();
+    m_btnStop.setEnabled(false);
+    m_progressText->setText(QStringLiteral("正在停止……当前图片写完即停"));
+}
+
+void CTessalyDlg::fillConversionRequest(const QList<int>& rows) {
     // The worker of the previous batch has posted its end notice but may not have returned yet;
     // the request must not change under it.
     if (m_worker)
         m_worker->wait();
 
     g_jobFiles.clear();
-    for (int row = 0; row < m_fileList.rowCount(); ++row) {
+    for (int row : rows) {
         const QTableWidgetItem* item = m_fileList.item(row, 0);
         g_jobFiles.append(item ? item->text() : QString());
     }
@@ -458,7 +539,7 @@ void CTessalyDlg::fillConversionRequest() {
     g_imageSize = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
     g_longPicture = static_cast<QCheckBox*>(control(IDC_LONG_PICTURE))->isChecked();
     g_imageFormat = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
-    g_outputDir = static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->text();
+    g_outputDir = outputFolder();
 }
 
 void CTessalyDlg::startWorker() {
@@ -478,41 +559,121 @@ void CTessalyDlg::startWorker() {
 }
 
 void CTessalyDlg::customEvent(QEvent* event) {
+    if (event->type() == WM_PAGE_WRITTEN) {
+        m_progress.pageWritten();
+        showProgressText();
+        return;
+    }
     if (event->type() != WM_CONVERT_PROGRESS) {
         QDialog::customEvent(event);
         return;
     }
     const auto* progress = static_cast<const ConvertProgressEvent*>(event);
-    OnConvertProgress(progress->wParam(), progress->lParam(), progress->reason());
+    OnConvertProgress(progress->wParam(), progress->lParam(), progress->reason(), progress->pages(),
+                      progress->folder());
+}
+
+// Outside a batch (a notice sent by hand) a notice names the row itself.
+int CTessalyDlg::rowOfJob(std::intptr_t job) const {
+    if (m_batchRows.isEmpty())
+        return job >= 0 && job < m_fileList.rowCount() ? int(job) : -1;
+    return job >= 0 && job < m_batchRows.size() ? m_batchRows[job] : -1;
 }
 
 void CTessalyDlg::OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam,
-                                    const FailureReason& reason) {
-    if (wParam != kBatchEnded) {
-        // A document that could not be converted must not read as done; the state's tooltip
-        // says why, and a later success takes the reason away.
-        if (wParam >= 0 && wParam < m_fileList.rowCount()) {
-            const bool converted = lParam == kDocumentConverted;
-            const QString state = converted ? QStringLiteral("完成") : QStringLiteral("失败");
-            const int row = static_cast<int>(wParam);
-            QTableWidgetItem* item = m_fileList.item(row, 1);
-            if (!item) {
-                item = new QTableWidgetItem;
-                m_fileList.setItem(row, 1, item);
-            }
-            item->setText(state);
-            item->setToolTip(converted ? QString() : reason.chinese());
-            m_fileList.followBatch(row);
-        }
-        m_busyStep = 0;
+                                    const FailureReason& reason, std::int32_t pages,
+                                    const QString& folder) {
+    if (wParam == kBatchEnded) {
+        endBatch();
         return;
     }
+    const int row = rowOfJob(wParam);
+    if (row >= 0 && row < m_fileList.rowCount()) {
+        if (wParam < m_batchRowNoticed.size())
+            m_batchRowNoticed[wParam] = true;
+        showDocumentOutcome(row, lParam == kDocumentConverted, reason, pages, folder);
+        m_fileList.followBatch(row);
+    }
+    m_busyStep = 0;
+    showProgressText();
+}
+
+// A document that could not be converted must not read as done; the state's tooltip says why,
+// and a later success takes the reason away. One that a stop cut short waits for the next
+// batch.
+void CTessalyDlg::showDocumentOutcome(int row, bool converted, const FailureReason& reason,
+                                      std::int32_t pages, const QString& folder) {
+    const bool stopped = !converted && reason.kind == FailureKind::Stopped;
+    QString state = kFailedState;
+    if (converted)
+        state = pages > 0 ? QStringLiteral("完成（%1页）").arg(pages) : kConvertedState;
+    else if (stopped)
+        state = kPendingState;
+    QTableWidgetItem* item = m_fileList.item(row, 1);
+    if (!item) {
+        item = new QTableWidgetItem;
+        m_fileList.setItem(row, 1, item);
+    }
+    item->setText(state);
+    item->setToolTip(converted || stopped ? QString() : reason.chinese());
+    item->setData(kFolderRole, converted ? folder : QString());
+    if (!m_batchRunning)
+        return;
+    if (converted) {
+        m_progress.documentConverted();
+    } else if (!stopped) {
+        const QTableWidgetItem* path = m_fileList.item(row, 0);
+        const QString why = reason.chinese();
+        m_progress.documentFailed((path ? path->text() : QString()) +
+                                  (why.isEmpty() ? QString() : QStringLiteral("：") + why));
+    }
+}
+
+void CTessalyDlg::endBatch() {
+    const bool wasRunning = m_batchRunning;
+    // Rows a stopped batch never began wait for the next one.
+    for (qsizetype job = 0; job < m_batchRows.size(); ++job) {
+        QTableWidgetItem* state = m_fileList.item(m_batchRows[job], 1);
+        if (!m_batchRowNoticed[job] && state) {
+            state->setText(kPendingState);
+            state->setToolTip(QString());
+        }
+    }
+    m_batchRows.clear();
+    m_batchRowNoticed.clear();
     setBatchControlsEnabled(true);
+    m_btnStop.hide();
+    m_btnStart.show();
     m_busyTimer.stop();
     m_batchRunning = false;
     m_drawnBusyStep = 0;
     m_indicatorCleared = true;
     update(busy_indicator::clearedArea(busy_indicator::origin(size())));
+    if (!wasRunning)
+        return;
+    m_progressText->setText(m_progress.tallyText());
+    // A dialog that is ending stopped this batch itself; it has no one left to tell.
+    if (m_ending)
+        return;
+    DialogPrompter::batchSummary(this, m_progress.tallyText(), m_progress.failures(),
+                                 [this](SummaryChoice choice) {
+                                     if (choice == SummaryChoice::OpenFolder)
+                                         openFolder(outputFolder());
+                                     else if (choice == SummaryChoice::RetryFailed)
+                                         OnRetryFailed();
+                                 });
+}
+
+void CTessalyDlg::showProgressText() {
+    if (m_batchRunning && !m_stopRequested)
+        m_progressText->setText(m_progress.runningText(BatchProgress::Clock::now()));
+}
+
+// Left of the busy indicator, on its band: the numbers read with the squares.
+void CTessalyDlg::placeProgressText() {
+    const QPoint origin = busy_indicator::origin(size());
+    const int left = m_fileList.geometry().left();
+    m_progressText->setGeometry(left, origin.y() + 8, std::max(0, origin.x() - left), 24);
 }
 
 void CTessalyDlg::timerEvent(QTimerEvent* event) {
@@ -523,6 +684,7 @@ void CTessalyDlg::timerEvent(QTimerEvent* event) {
 }
 
 void CTessalyDlg::OnTimer() {
+    showProgressText();
     ++m_busyStep;
     m_drawnBusyStep = m_busyStep;
     if (m_busyStep >= busy_indicator::kSteps)
@@ -539,12 +701,31 @@ void CTessalyDlg::OnChooseFolder() {
 }
 
 void CTessalyDlg::OnOpenFolder() {
-    const QString folder = static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->text();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    openFolder(outputFolder());
+}
+
+// A desktop without a file manager (or without the means to find one) would otherwise leave
+// the click without any answer.
+void CTessalyDlg::openFolder(const QString& folder) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        DialogPrompter::information(
+            this, QStringLiteral("没有找到可以打开目录的文件管理器。\n目录：%1").arg(folder));
+}
+
+void CTessalyDlg::openFolderOfRow(int row) {
+    const QTableWidgetItem* state = m_fileList.item(row, 1);
+    const QString folder = state ? state->data(kFolderRole).toString() : QString();
+    if (!folder.isEmpty() && state->text().startsWith(kConvertedState))
+        openFolder(folder);
 }
 
 void CTessalyDlg::OnExit() {
-    if (DialogPrompter::questionYesNo(this, QStringLiteral("您确定要退出吗 ?")))
+    QString question = QStringLiteral("您确定要退出吗 ?");
+    // Leaving stops the batch: the user should know what is left undone.
+    if (m_batchRunning && m_progress.waiting() > 0)
+        question +=
+            QStringLiteral("\n还有 %1 个文件等待转换，退出将停止转换。").arg(m_progress.waiting());
+    if (DialogPrompter::questionYesNo(this, question))
         QDialog::reject();
 }
 
@@ -553,6 +734,7 @@ void CTessalyDlg::reject() {
 }
 
 void CTessalyDlg::done(int result) {
+    m_ending = true;
     endOfficeWork();
     QDialog::done(result);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchProgress.h"
 #include "CTransParentButton.h"
 #include "DocumentList.h"
 #include "FailureReason.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+class QLabel;
 class QPainter;
 
 // The main window: the document list, the output choices and the command buttons. Controls
@@ -40,13 +42,18 @@ public slots:
     void OnAbout();
     void OnSysCommand(int command);
     void OnStartConvert();
+    // Stops the batch after the pictures being written; the rows not converted read "待处理".
+    void OnStopConvert();
+    // Converts again only the rows that read "失败".
+    void OnRetryFailed();
     void OnChooseFolder();
     void OnOpenFolder();
     void OnExit();
     void OnTimer();
     // `reason` says why a document failed (lParam kDocumentFailed), when it is known.
     void OnConvertProgress(std::intptr_t wParam, std::intptr_t lParam,
-                           const FailureReason& reason = {});
+                           const FailureReason& reason = {}, std::int32_t pages = 0,
+                           const QString& folder = {});
 
     // Escape and the window's close box arrive here; they end where the Exit button does.
     void reject() override;
@@ -73,7 +80,17 @@ private:
     void insertDocumentRow(const QString& path);
     void setBatchControlsEnabled(bool enabled);
     void keepFocusOffBatchControls();
-    void fillConversionRequest();
+    void startBatch(const QList<int>& rows);
+    void fillConversionRequest(const QList<int>& rows);
+    void showDocumentOutcome(int row, bool converted, const FailureReason& reason,
+                             std::int32_t pages, const QString& folder);
+    void endBatch();
+    int rowOfJob(std::intptr_t job) const;
+    void showProgressText();
+    void placeProgressText();
+    void openFolder(const QString& folder);
+    void openFolderOfRow(int row);
+    QString outputFolder() const;
     void startWorker();
     void endOfficeWork();
     const QPixmap& skinForCurrentSize();
@@ -88,6 +105,8 @@ private:
     CTransParentButton m_btnChooseDir;
     CTransParentButton m_btnOpenDir;
     CTransParentButton m_btnExit;
+    CTransParentButton m_btnStop;
+    QLabel* m_progressText = nullptr;
     int m_busyStep = 0;
 
     QBasicTimer m_busyTimer;
@@ -98,6 +117,13 @@ private:
     QPixmap m_scaledSkin;
 
     bool m_batchRunning = false;
+    // The rows of the running batch, by their place in it; the notices name that place.
+    QList<int> m_batchRows;
+    // Which of them a notice has come for.
+    QList<bool> m_batchRowNoticed;
+    BatchProgress m_progress;
+    // Set once the dialog is ending: the end notice of a batch it stopped shows no summary.
+    bool m_ending = false;
     std::atomic<bool> m_stopRequested{false};
     WindowNotifier m_notifier{this, m_stopRequested};
     std::unique_ptr<QThread> m_worker;

@@ -19,6 +19,8 @@ enum ControlId : int {
     IDC_SIZE_MEDIUM = 1012,
     IDC_SIZE_SMALL = 1013,
     IDC_LONG_PICTURE = 1014,
+    IDC_STOP_CONVERT = 1015,  // in Start's place while a batch runs
+    IDC_PROGRESS_TEXT = 1016, // the batch's numbers beside the busy indicator
 };
 
 // The window-menu command that opens the About box.

@@ -1,5 +1,6 @@
 #include "DialogPrompter.h"
 
+#include "BatchSummaryDialog.h"
 #include "ChineseFileDetails.h"
 #include "FileDialogLook.h"
 #include "MessageBoxLook.h"
@@ -19,13 +20,13 @@ QMessageBox::StandardButton askPlainBox(QWidget* owner, const QString& text,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-// The first chosen path, or an empty text when the dialog was cancelled.
-QString runFileDialog(QFileDialog& dialog) {
+// The chosen paths, or none when the dialog was cancelled.
+QStringList runFileDialog(QFileDialog& dialog) {
     showFileDetailsInChinese(dialog);
     giveFileDialogRoom(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    return dialog.selectedFiles();
 }
 
 } // namespace
@@ -100,16 +101,49 @@ QString DialogPrompter::openFile(QWidget* owner, const QString& filter) {
     QFileDialog dialog(owner, QString(), QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    return runFileDialog(dialog).value(0);
+}
+
+QStringList DialogPrompter::openFiles(QWidget* owner, const QString& filter,
+                                      const QString& startFolder) {
+    if (PromptScript* script = PromptScript::active()) {
+        script->record(PromptKind::OpenFile, filter, QString());
+        return script->takePaths();
+    }
+    QFileDialog dialog(owner, QString(), startFolder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     return runFileDialog(dialog);
 }
 
-QString DialogPrompter::chooseFolder(QWidget* owner, const QString& title) {
+QString DialogPrompter::chooseFolder(QWidget* owner, const QString& title,
+                                     const QString& startFolder) {
     if (PromptScript* script = PromptScript::active()) {
         script->record(PromptKind::ChooseFolder, title, QString());
         return script->takePath();
     }
-    QFileDialog dialog(owner, title);
+    QFileDialog dialog(owner, title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    return runFileDialog(dialog);
+    return runFileDialog(dialog).value(0);
+}
+
+void DialogPrompter::batchSummary(QWidget* owner, const QString& tally, const QStringList& failures,
+                                  std::function<void(SummaryChoice)> chosen) {
+    if (PromptScript* script = PromptScript::active()) {
+        script->record(PromptKind::Summary, tally, caption(), failures.join(u'\n'));
+        chosen(script->takeSummaryChoice());
+        return;
+    }
+    auto* summary = new BatchSummaryDialog(owner, caption(), tally, failures);
+    summary->setAttribute(Qt::WA_DeleteOnClose);
+    // The window takes the keyboard back, so that Enter after the summary asks before leaving
+    // as it did before the batch.
+    QObject::connect(summary, &QDialog::finished, summary,
+                     [summary, owner, chosen = std::move(chosen)] {
+                         if (owner)
+                             owner->activateWindow();
+                         chosen(summary->choice());
+                     });
+    summary->open();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ConversionNotifier.h"
+#include "SummaryChoice.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -40,8 +42,16 @@ public:
     // The chosen file's full path, or an empty text when cancelled. The filter is in the file
     // dialog's own syntax; only its name part is shown.
     static QString openFile(QWidget* owner, const QString& filter);
+    // The chosen files' full paths in the order they were chosen, or none when cancelled.
+    static QStringList openFiles(QWidget* owner, const QString& filter, const QString& startFolder);
     // The chosen folder's full path, or an empty text when cancelled.
-    static QString chooseFolder(QWidget* owner, const QString& title);
+    static QString chooseFolder(QWidget* owner, const QString& title,
+                                const QString& startFolder = {});
+    // The summary at the end of a batch: its tally and the failed documents, one a line. Like
+    // the warning it does not hold up the caller: `chosen` runs with what the user chose once
+    // the box has been closed.
+    static void batchSummary(QWidget* owner, const QString& tally, const QStringList& failures,
+                             std::function<void(SummaryChoice)> chosen);
 
     static QString caption();
 };

@@ -31,6 +31,14 @@ void PromptScript::answerPasswordNext(std::optional<IConversionNotifier::Passwor
     m_answers.emplace_back(PasswordReply{std::move(answer)});
 }
 
+void PromptScript::chooseNext(const QStringList& paths) {
+    m_answers.emplace_back(paths);
+}
+
+void PromptScript::answerSummaryNext(SummaryChoice choice) {
+    m_answers.emplace_back(choice);
+}
+
 QStringList PromptScript::shownTexts() const {
     QStringList texts;
     for (const ShownPrompt& prompt : m_shown)
@@ -65,6 +73,22 @@ std::optional<IConversionNotifier::PasswordAnswer> PromptScript::takePassword() 
         qFatal("PromptScript: a password was asked for but no answer is queued");
     std::optional<IConversionNotifier::PasswordAnswer> answer =
         std::get<PasswordReply>(m_answers.front()).answer;
+    m_answers.pop_front();
+    return answer;
+}
+
+QStringList PromptScript::takePaths() {
+    if (m_answers.empty() || !std::holds_alternative<QStringList>(m_answers.front()))
+        qFatal("PromptScript: a dialog for several files opened but no paths are queued");
+    QStringList answer = std::get<QStringList>(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+SummaryChoice PromptScript::takeSummaryChoice() {
+    if (m_answers.empty() || !std::holds_alternative<SummaryChoice>(m_answers.front()))
+        return SummaryChoice::Close;
+    const SummaryChoice answer = std::get<SummaryChoice>(m_answers.front());
     m_answers.pop_front();
     return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionNotifier.h"
+#include "SummaryChoice.h"
 
 #include <QList>
 #include <QString>
@@ -16,14 +17,16 @@ enum class PromptKind {
     QuestionYesNo,
     OpenFile,
     ChooseFolder,
-    Password
+    Password,
+    Summary
 };
 
 struct ShownPrompt {
     PromptKind kind;
     QString text; // the message, the file filter or the folder dialog's title
     QString caption;
-    QString detail; // a warning's text under the main one; the document a password is for
+    QString detail; // a warning's text under the main one; the document a password is for;
+                    // a summary's list of failures
 };
 
 // While a script exists, DialogPrompter shows nothing on screen: it records each prompt and takes
@@ -42,6 +45,10 @@ public:
     void chooseNext(const QString& path);
     // Answers the next password question; nothing skips the document.
     void answerPasswordNext(std::optional<IConversionNotifier::PasswordAnswer> answer);
+    // Answers the next dialog that chooses several files; an empty list cancels it.
+    void chooseNext(const QStringList& paths);
+    // Answers the next summary of a batch; a summary with no answer queued is closed.
+    void answerSummaryNext(SummaryChoice choice);
 
     const QList<ShownPrompt>& shown() const { return m_shown; }
     QStringList shownTexts() const;
@@ -56,12 +63,14 @@ public:
     bool takeConfirmation();
     QString takePath();
     std::optional<IConversionNotifier::PasswordAnswer> takePassword();
+    QStringList takePaths();
+    SummaryChoice takeSummaryChoice();
 
 private:
     struct PasswordReply {
         std::optional<IConversionNotifier::PasswordAnswer> answer;
     };
-    std::deque<std::variant<bool, QString, PasswordReply>> m_answers;
+    std::deque<std::variant<bool, QString, QStringList, PasswordReply, SummaryChoice>> m_answers;
     QList<ShownPrompt> m_shown;
     PromptScript* m_previous = nullptr;
 };

@@ -47,6 +47,25 @@ bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs) {
     return !dialog.batchRunning();
 }
 
+QString convertedState(int pages) {
+    return QStringLiteral("完成（%1页）").arg(pages);
+}
+
+QStringList boxesBesidesTheSummary(const PromptScript& script) {
+    QStringList texts;
+    for (const ShownPrompt& prompt : script.shown())
+        if (prompt.kind != PromptKind::Summary)
+            texts << prompt.text;
+    return texts;
+}
+
+QString summaryTally(const PromptScript& script) {
+    for (const ShownPrompt& prompt : script.shown())
+        if (prompt.kind == PromptKind::Summary)
+            return prompt.text;
+    return {};
+}
+
 QString toolTipOfCell(QTableWidget& list, int row, int column) {
     const QPoint point = list.visualRect(list.model()->index(row, column)).center();
     QHelpEvent rest(QEvent::ToolTip, point, list.viewport()->mapToGlobal(point));

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class CTessalyDlg;
+class PromptScript;
 class QTableWidget;
 
 // What the window tests do to the main dialog again and again.
@@ -19,6 +20,12 @@ void listDocuments(CTessalyDlg& dialog, const QStringList& topRowFirst);
 void setOutputFolder(CTessalyDlg& dialog, const QString& folder);
 // Runs the event loop until the batch's end notice has been handled.
 bool waitForBatchEnd(const CTessalyDlg& dialog, int timeoutMs);
+// The state of a row whose document was converted into `pages` pictures.
+QString convertedState(int pages);
+// The texts of the boxes a batch showed, the summary at its end left out.
+QStringList boxesBesidesTheSummary(const PromptScript& script);
+// The tally of the summary that ended a batch, or an empty text when none came.
+QString summaryTally(const PromptScript& script);
 // The tooltip that the mouse resting on a cell brings up, or an empty text when none comes.
 QString toolTipOfCell(QTableWidget& list, int row, int column);
 

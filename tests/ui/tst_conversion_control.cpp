@@ -1,10 +1,13 @@
 // Running a batch from the window, with a scripted Word standing in for the office server.
+#include "BatchProgress.h"
+#include "BatchSummaryDialog.h"
 #include "BusyIndicator.h"
 #include "CTessalyDlg.h"
 #include "ControlIds.h"
 #include "ConversionRequest.h"
 #include "ConvertProgress.h"
 #include "FakeWord.h"
+#include "OutputFolderCheck.h"
 #include "PromptScript.h"
 #include "TestPdf.h"
 #include "UrlRecorder.h"
@@ -12,13 +15,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -32,10 +38,15 @@ using namespace window_test;
 
 namespace {
 
+// A row notice sent by hand knows no page count; the scripted Word gives one page unless told.
 const QString kConverted = QStringLiteral("完成");
+const QString kConvertedOnePage = convertedState(1);
 const QString kFailed = QStringLiteral("失败");
 const QString kPending = QStringLiteral("待处理");
 const QString kAskExit = QStringLiteral("您确定要退出吗 ?");
+QString askExitWithWaiting(int waiting) {
+    return kAskExit + QStringLiteral("\n还有 %1 个文件等待转换，退出将停止转换。").arg(waiting);
+}
 constexpr int kBatchTimeoutMs = 60000;
 
 const QList<int> kBatchControls{IDC_ADD_FILE,      IDC_REMOVE_FILE, IDC_CLEAR_LIST,
@@ -129,7 +140,358 @@ private slots:
     void choosingTheOutputFolder_data();
     void choosingTheOutputFolder();
     void openFolderOpensTheShownFolder();
+    void openFolderWithoutAFileManagerSaysSo();
+    void outputFolderIsCheckedOnceBeforeTheBatch_data();
+    void outputFolderIsCheckedOnceBeforeTheBatch();
+    void roomForAFirstPicture_data();
+    void roomForAFirstPicture();
+    void progressTexts_data();
+    void progressTexts();
+    void progressInNumbersWhileTheBatchRuns();
+    void stopEndsTheBatchAfterThePictureBeingWritten();
+    void theSummaryListsTheFailuresAndLeadsOn();
+    void retryConvertsOnlyTheFailedRows();
+    void theSummaryBoxCopiesTheFailures();
+    void doubleClickOnAConvertedRowOpensItsFolder();
 };
+
+namespace {
+
+// Holds the scripted Word at the `holdAt`-th page asked for (counted over the batch) until
+// released, so that a test sees the window mid-batch.
+struct PageGate {
+    std::atomic<int> pagesAsked{0};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> released{false};
+    QByteArray blank = makeTestPdf(QSizeF(210, 297), QRectF());
+
+    void install(FakeWordState& word, int holdAt) {
+        word.script.pageBits = [this, holdAt](int) {
+            if (++pagesAsked == holdAt) {
+                holding = true;
+                while (!released)
+                    QThread::msleep(5);
+            }
+            return automation::Variant::fromBytes(blank);
+        };
+    }
+    ~PageGate() { released = true; }
+};
+
+QString progressText(const CTessalyDlg& dialog) {
+    return static_cast<QLabel*>(dialog.control(IDC_PROGRESS_TEXT))->text();
+}
+
+} // namespace
+
+void ConversionControlTest::openFolderWithoutAFileManagerSaysSo() {
+    // Nothing on the way that could open a folder: no handler, and no launcher on PATH.
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    CTessalyDlg dialog;
+    setOutputFolder(dialog, "/srv/输出");
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_OPEN_DIR))->click();
+    qputenv("PATH", path);
+
+    QCOMPARE(script.shownTexts(),
+             QStringList{QStringLiteral("没有找到可以打开目录的文件管理器。\n目录：/srv/输出")});
+}
+
+void ConversionControlTest::outputFolderIsCheckedOnceBeforeTheBatch_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missing") << "missing" << QStringLiteral("输出文件目录不存在：");
+    QTest::newRow("a file") << "a file" << QStringLiteral("输出文件目录不存在：");
+    // sysfs takes no new file, not even from root.
+    QTest::newRow("takes no file")
+        << "/sys" << QStringLiteral("输出文件目录无法写入：/sys\n原因：");
+}
+
+// Every page of every document would fail the same way: the user hears it once, before the
+// batch, and nothing starts.
+void ConversionControlTest::outputFolderIsCheckedOnceBeforeTheBatch() {
+    QFETCH(QString, folder);
+    QFETCH(QString, said);
+
+    Stage stage;
+    QFile file(stage.root.filePath("a file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString out = folder.startsWith('/') ? folder : stage.root.filePath(folder);
+    CTessalyDlg dialog;
+    listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
+    setOutputFolder(dialog, out);
+    g_jobFiles.clear();
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown().first().kind, PromptKind::Information);
+    QVERIFY2(script.shown().first().text.startsWith(said), qPrintable(script.shownTexts()[0]));
+    QVERIFY(script.shown().first().text.endsWith(QStringLiteral("转换未开始。")));
+    QVERIFY(!dialog.batchRunning());
+    QCOMPARE(controlsEnabled(dialog, kBatchControls, false), QList<int>{});
+    QVERIFY(g_jobFiles.isEmpty());
+    QCOMPARE(stage.word->applicationsCreated, 0);
+    QCOMPARE(states(dialog), QStringList(2, kPending));
+}
+
+void ConversionControlTest::roomForAFirstPicture_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("bmp large") << "bmp" << 1 << qint64(4200) * 5940 * 3;
+    QTest::newRow("bmp small") << "bmp" << 3 << qint64(840) * 1188 * 3;
+    QTest::newRow("jpg medium") << "jpg" << 2 << qint64(2100) * 2970 * 3 / 10;
+    QTest::newRow("png small") << "png" << 3 << qint64(840) * 1188 * 3 / 10;
+}
+
+void ConversionControlTest::roomForAFirstPicture() {
+    QFETCH(QString, format);
+    QFETCH(int, size);
+    QFETCH(qint64, bytes);
+    QCOMPARE(roomForFirstPicture(format, size), bytes);
+    QCOMPARE(roomProblem("/out", bytes, bytes), QString());
+    QCOMPARE(roomProblem("/out", bytes + 1, bytes), QString());
+    const QString full = roomProblem("/out", bytes - 1, bytes);
+    QVERIFY2(full.startsWith(QStringLiteral("输出文件目录所在磁盘空间不足：/out\n剩余 ")),
+             qPrintable(full));
+}
+
+void ConversionControlTest::progressTexts_data() {
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("converted");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("secondsSoFar");
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("tally");
+    QTest::newRow("nothing finished yet")
+        << 200 << 0 << 0 << 3 << 20 << QStringLiteral("已完成 0/200 · 已写 3 页")
+        << QStringLiteral("共 200 个：成功 0，失败 0，未转换 200");
+    QTest::newRow("minutes left, rounded up")
+        << 200 << 35 << 2 << 400 << 66
+        << QStringLiteral("已完成 37/200 · 已写 400 页 · 剩余约 5 分钟")
+        << QStringLiteral("共 200 个：成功 35，失败 2，未转换 163");
+    QTest::newRow("under a minute")
+        << 10 << 9 << 0 << 9 << 45 << QStringLiteral("已完成 9/10 · 已写 9 页 · 剩余不到 1 分钟")
+        << QStringLiteral("共 10 个：成功 9，失败 0，未转换 1");
+    QTest::newRow("all finished") << 200 << 195 << 5 << 2000 << 600
+                                  << QStringLiteral("已完成 200/200 · 已写 2000 页")
+                                  << QStringLiteral("共 200 个：成功 195，失败 5");
+}
+
+void ConversionControlTest::progressTexts() {
+    QFETCH(int, total);
+    QFETCH(int, converted);
+    QFETCH(int, failed);
+    QFETCH(int, pages);
+    QFETCH(int, secondsSoFar);
+    QFETCH(QString, running);
+    QFETCH(QString, tally);
+
+    const BatchProgress::Clock::time_point start{};
+    BatchProgress progress;
+    progress.start(total, start);
+    for (int i = 0; i < converted; ++i)
+        progress.documentConverted();
+    for (int i = 0; i < failed; ++i)
+        progress.documentFailed(QStringLiteral("/docs/%1.docx").arg(i));
+    for (int i = 0; i < pages; ++i)
+        progress.pageWritten();
+    QCOMPARE(progress.runningText(start + std::chrono::seconds(secondsSoFar)), running);
+    QCOMPARE(progress.tallyText(), tally);
+    QCOMPARE(progress.failures().size(), failed);
+}
+
+void ConversionControlTest::progressInNumbersWhileTheBatchRuns() {
+    Stage stage(2);
+    PageGate gate;
+    gate.install(*stage.word, 4); // the second page of the second document
+    CTessalyDlg dialog;
+    listDocuments(dialog,
+                  {stage.document("a.docx"), stage.document("b.docx"), stage.document("c.docx")});
+    setOutputFolder(dialog, stage.out);
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QCOMPARE(progressText(dialog), QStringLiteral("已完成 0/3 · 已写 0 页"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(gate.holding, kBatchTimeoutMs);
+    QTRY_VERIFY(progressText(dialog).startsWith(QStringLiteral("已完成 1/3 · 已写 3 页 · 剩余")));
+    QCOMPARE(states(dialog), (QStringList{convertedState(2), kPending, kPending}));
+    gate.released = true;
+
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(states(dialog), QStringList(3, convertedState(2)));
+    QCOMPARE(progressText(dialog), QStringLiteral("共 3 个：成功 3，失败 0"));
+    QCOMPARE(summaryTally(script), QStringLiteral("共 3 个：成功 3，失败 0"));
+}
+
+// Stop lets the picture being written finish and begins nothing more; what is not converted
+// waits for the next Start, and the window is as before the batch.
+void ConversionControlTest::stopEndsTheBatchAfterThePictureBeingWritten() {
+    Stage stage(3);
+    PageGate gate;
+    gate.install(*stage.word, 2);
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    listDocuments(dialog,
+                  {stage.document("a.docx"), stage.document("b.docx"), stage.document("c.docx")});
+    setOutputFolder(dialog, stage.out);
+    // A row that failed before and is never begun now reads as waiting, like the others.
+    sendNotice(dialog, 2, kDocumentFailed, FailureReason::of(FailureKind::NotWordDocument));
+    PromptScript script;
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QWidget* stop = dialog.control(IDC_STOP_CONVERT);
+    QVERIFY(stop->isVisible() && stop->isEnabled());
+    QVERIFY(!dialog.control(IDC_START_CONVERT)->isVisible());
+    QCOMPARE(stop->geometry(), dialog.control(IDC_START_CONVERT)->geometry());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.holding, kBatchTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(stage.out).filePath("a/1.jpg")), kBatchTimeoutMs);
+
+    static_cast<QPushButton*>(stop)->click();
+    QVERIFY(!stop->isEnabled());
+    gate.released = true;
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+
+    QCOMPARE(states(dialog), QStringList(3, kPending));
+    QCOMPARE(toolTipOfCell(*fileList(dialog), 2, 1), QString());
+    // The page being fetched when Stop came was not begun.
+    QCOMPARE(filesUnder(stage.out), QStringList{"a/1.jpg"});
+    QCOMPARE(stage.word->applicationsCreated, 1);
+    QCOMPARE(stage.word->liveObjects, 0);
+    QVERIFY(!stop->isVisible());
+    QVERIFY(dialog.control(IDC_START_CONVERT)->isVisible());
+    QCOMPARE(controlsEnabled(dialog, kBatchControls, false), QList<int>{});
+    QCOMPARE(summaryTally(script), QStringLiteral("共 3 个：成功 0，失败 0，未转换 3"));
+
+    // The next Start takes the list up again.
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(states(dialog), QStringList(3, convertedState(3)));
+}
+
+void ConversionControlTest::theSummaryListsTheFailuresAndLeadsOn() {
+    Stage stage;
+    stage.word->script.failOpenFor = stage.document("b.docx");
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    CTessalyDlg dialog;
+    listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
+    setOutputFolder(dialog, stage.out);
+    PromptScript script;
+    script.answerSummaryNext(SummaryChoice::OpenFolder);
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QDesktopServices::unsetUrlHandler("file");
+
+    QCOMPARE(script.shown().size(), 1);
+    const ShownPrompt summary = script.shown().first();
+    QCOMPARE(summary.kind, PromptKind::Summary);
+    QCOMPARE(summary.text, QStringLiteral("共 2 个：成功 1，失败 1"));
+    const QString why = toolTipOfCell(*fileList(dialog), 1, 1);
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(summary.detail, stage.document("b.docx") + QStringLiteral("：") + why);
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(stage.out)});
+}
+
+void ConversionControlTest::retryConvertsOnlyTheFailedRows() {
+    Stage stage;
+    stage.word->script.failOpenFor = stage.document("b.docx");
+    CTessalyDlg dialog;
+    const QStringList documents{stage.document("a.docx"), stage.document("b.docx"),
+                                stage.document("c.docx")};
+    listDocuments(dialog, documents);
+    setOutputFolder(dialog, stage.out);
+    PromptScript script;
+    // The summary's choice runs the failed row again at once; it fails again, and the second
+    // summary is closed.
+    script.answerSummaryNext(SummaryChoice::RetryFailed);
+    static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(g_jobFiles, QStringList{documents[1]});
+    QCOMPARE(summaryTally(script), QStringLiteral("共 3 个：成功 2，失败 1"));
+    QCOMPARE(script.shownTexts().last(), QStringLiteral("共 1 个：成功 0，失败 1"));
+
+    // Once the document opens, its row alone is converted; the others are left as they are.
+    stage.word->script.failOpenFor.clear();
+    const int applications = stage.word->applicationsCreated;
+    dialog.OnRetryFailed();
+    QCOMPARE(g_jobFiles, QStringList{documents[1]});
+    QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
+    QCOMPARE(states(dialog), QStringList(3, kConvertedOnePage));
+    QCOMPARE(stage.word->applicationsCreated, applications + 1);
+    QCOMPARE(script.shownTexts().last(), QStringLiteral("共 1 个：成功 1，失败 0"));
+
+    script.clearShown();
+    dialog.OnRetryFailed();
+    QCOMPARE(script.shownTexts(), QStringList{QStringLiteral("没有转换失败的文件")});
+    QVERIFY(!dialog.batchRunning());
+}
+
+// The failed documents are there to be sent on: selectable, and copied whole by one button.
+void ConversionControlTest::theSummaryBoxCopiesTheFailures() {
+    QWidget owner;
+    const QStringList failures{QStringLiteral("/docs/甲.docx：不是Word文档"),
+                               QStringLiteral("/docs/乙.doc：文件已损坏")};
+    BatchSummaryDialog summary(&owner, QStringLiteral("tessaly"),
+                               QStringLiteral("共 5 个：成功 3，失败 2"), failures);
+    QVERIFY(summary.failureList()->isReadOnly());
+    QCOMPARE(summary.failureList()->toPlainText(), failures.join('\n'));
+    QVERIFY(summary.failureList()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QPushButton* copy = nullptr;
+    QPushButton* retry = nullptr;
+    for (QPushButton* button : summary.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("复制列表"))
+            copy = button;
+        if (button->text() == QStringLiteral("重新转换失败项"))
+            retry = button;
+    }
+    QVERIFY(copy && retry);
+    QApplication::clipboard()->clear();
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), failures.join('\n'));
+    retry->click();
+    QCOMPARE(summary.choice(), SummaryChoice::RetryFailed);
+
+    // Without failures there is nothing to list or to run again.
+    BatchSummaryDialog allGood(&owner, QStringLiteral("tessaly"),
+                               QStringLiteral("共 5 个：成功 5，失败 0"), {});
+    QVERIFY(!allGood.failureList());
+    QStringList texts;
+    for (QPushButton* button : allGood.findChildren<QPushButton*>())
+        texts << button->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("打开目录"), QStringLiteral("确定")}));
+}
+
+void ConversionControlTest::doubleClickOnAConvertedRowOpensItsFolder() {
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    listDocuments(dialog, {"/docs/a.docx", "/docs/b.docx", "/docs/c.docx"});
+    sendNotice(dialog, 0, kDocumentConverted);
+    ConvertProgressEvent converted(1, kDocumentConverted, {}, 3, "/out/b");
+    QCoreApplication::sendEvent(&dialog, &converted);
+    ConvertProgressEvent failed(2, kDocumentFailed, FailureReason::of(FailureKind::Damaged), 0,
+                                "/out/c");
+    QCoreApplication::sendEvent(&dialog, &failed);
+    QCOMPARE(states(dialog), (QStringList{kConverted, convertedState(3), kFailed}));
+
+    QTableWidget* list = fileList(dialog);
+    for (int row = 0; row < 3; ++row) {
+        const QPoint cell = list->visualRect(list->model()->index(row, 0)).center();
+        // As a mouse does it: the first click, then the second, which is the double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    }
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile("/out/b")});
+}
 
 void ConversionControlTest::startWithAnEmptyListChangesNothing() {
     CTessalyDlg dialog;
@@ -166,14 +528,14 @@ void ConversionControlTest::startRunsTheListFromTheTopRowDown() {
     QCOMPARE(squareColours(dialog), blackAt(0));
 
     QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
-    QCOMPARE(states(dialog), QStringList(3, kConverted));
+    QCOMPARE(states(dialog), QStringList(3, kConvertedOnePage));
     QCOMPARE(controlsEnabled(dialog, kBatchControls + kAlwaysEnabled, false), QList<int>{});
     QCOMPARE(pixelsOtherThan(dialog, busy_indicator::clearingColour()), 0);
     QCOMPARE(filesUnder(stage.out), (QStringList{"a/1.jpg", "b/1.jpg", "c/1.jpg"}));
 
     // A second run takes every row again, done ones included, and they keep their text.
     static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
-    QCOMPARE(states(dialog), QStringList(3, kConverted));
+    QCOMPARE(states(dialog), QStringList(3, kConvertedOnePage));
     QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
     QCOMPARE(stage.word->applicationsCreated, 6);
 }
@@ -183,12 +545,17 @@ void ConversionControlTest::rowsReadTheOutcomeOfTheirDocument_data() {
     QTest::addColumn<QString>("failingDocument");
     QTest::addColumn<QStringList>("states");
     QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("tally");
     QTest::newRow("all converted")
-        << true << QString() << QStringList{kConverted, kConverted} << QStringList{};
+        << true << QString() << QStringList{kConvertedOnePage, kConvertedOnePage} << QStringList{}
+        << QStringLiteral("共 2 个：成功 2，失败 0");
     QTest::newRow("second cannot be opened")
-        << true << "b.docx" << QStringList{kConverted, kFailed} << QStringList{};
+        << true << "b.docx" << QStringList{kConvertedOnePage, kFailed} << QStringList{}
+        << QStringLiteral("共 2 个：成功 1，失败 1");
+    // The same cause comes up once a batch; the rows and the summary say the rest.
     QTest::newRow("Word does not start") << false << QString() << QStringList{kFailed, kFailed}
-                                         << QStringList(2, QStringLiteral("无法启动Word服务器!"));
+                                         << QStringList{QStringLiteral("无法启动Word服务器!")}
+                                         << QStringLiteral("共 2 个：成功 0，失败 2");
 }
 
 void ConversionControlTest::rowsReadTheOutcomeOfTheirDocument() {
@@ -196,6 +563,7 @@ void ConversionControlTest::rowsReadTheOutcomeOfTheirDocument() {
     QFETCH(QString, failingDocument);
     QFETCH(QStringList, states);
     QFETCH(QStringList, warnings);
+    QFETCH(QString, tally);
 
     Stage stage;
     if (!failingDocument.isEmpty())
@@ -210,9 +578,9 @@ void ConversionControlTest::rowsReadTheOutcomeOfTheirDocument() {
     static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
     QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
     QCOMPARE(window_test::states(dialog), states);
-    QCOMPARE(script.shownTexts(), warnings);
+    QCOMPARE(script.shownTexts(), warnings + QStringList{tally});
     for (const ShownPrompt& shown : script.shown()) {
-        QCOMPARE(shown.kind, PromptKind::Warning);
+        QCOMPARE(shown.kind, shown.text == tally ? PromptKind::Summary : PromptKind::Warning);
         QCOMPARE(shown.caption, QCoreApplication::applicationName());
     }
 }
@@ -392,7 +760,7 @@ void ConversionControlTest::enterKeepsAskingThroughABatch() {
     QTRY_VERIFY(start->hasFocus());
 
     QString modalSeen;
-    const auto pressEnterOnFocus = [&] {
+    const auto pressEnterOnFocus = [&](const QString& question) {
         // A modal box that comes up is noted and closed, so that a fault cannot hold the test.
         QTimer::singleShot(0, [&modalSeen] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -403,7 +771,7 @@ void ConversionControlTest::enterKeepsAskingThroughABatch() {
         PromptScript script;
         script.confirmNext(false);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(script.shownTexts(), QStringList{kAskExit});
+        QCOMPARE(script.shownTexts(), QStringList{question});
         QTest::qWait(0);
         QCOMPARE(modalSeen, QString());
     };
@@ -411,10 +779,15 @@ void ConversionControlTest::enterKeepsAskingThroughABatch() {
     QTest::keyClick(start, key == "space" ? Qt::Key_Space : Qt::Key_Return);
     QVERIFY(dialog.batchRunning());
     QCOMPARE(QApplication::focusWidget(), dialog.control(IDC_FILE_LIST));
-    pressEnterOnFocus();
+    pressEnterOnFocus(askExitWithWaiting(2));
     QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
-    QCOMPARE(QApplication::focusWidget(), dialog.control(IDC_FILE_LIST));
-    pressEnterOnFocus();
+    // The summary is up with its OK as the default: Enter closes it, and the focus is back
+    // where it was.
+    QTRY_VERIFY(qobject_cast<BatchSummaryDialog*>(QApplication::activeModalWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.control(IDC_FILE_LIST));
+    pressEnterOnFocus(kAskExit);
     QVERIFY(dialog.isVisible());
 }
 
@@ -495,12 +868,13 @@ void ConversionControlTest::endingDuringABatch() {
     } else {
         static_cast<QPushButton*>(dialog.control(IDCANCEL))->click();
     }
-    QCOMPARE(script.shownTexts(), QStringList{kAskExit});
+    // Nothing is finished yet: both documents are still waiting.
+    QCOMPARE(script.shownTexts(), QStringList{askExitWithWaiting(2)});
 
     if (!answer) {
         QVERIFY(dialog.isVisible());
         QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
-        QCOMPARE(states(dialog), QStringList(2, kConverted));
+        QCOMPARE(states(dialog), QStringList(2, convertedState(4)));
         QCOMPARE(filesUnder(stage.out).size(), 8);
         return;
     }

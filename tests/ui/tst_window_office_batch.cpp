@@ -103,8 +103,9 @@ void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
     static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
     QVERIFY(waitForBatchEnd(dialog, kOfficeTimeoutMs));
 
-    QCOMPARE(states(dialog), QStringList(2, QStringLiteral("完成")));
-    QVERIFY2(script.shown().isEmpty(), qPrintable(script.shownTexts().join(", ")));
+    QCOMPARE(states(dialog), (QStringList{convertedState(2), convertedState(1)}));
+    QVERIFY2(boxesBesidesTheSummary(script).isEmpty(), qPrintable(script.shownTexts().join(", ")));
+    QCOMPARE(summaryTally(script), QStringLiteral("共 2 个：成功 2，失败 0"));
     const QStringList files{"notes/1.jpg", "季度 报告/1.jpg", "季度 报告/2.jpg"};
     QCOMPARE(filesUnder(out), files);
     for (const QString& file : files)
@@ -148,7 +149,7 @@ void WindowOfficeBatchTest::protectedDocumentsAskForTheirPassword() {
     static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
     QVERIFY(waitForBatchEnd(dialog, kOfficeTimeoutMs));
 
-    QCOMPARE(states(dialog), (QStringList{"完成", "完成", "失败"}));
+    QCOMPARE(states(dialog), (QStringList{convertedState(1), convertedState(1), "失败"}));
     QStringList asked;
     for (const ShownPrompt& prompt : script.shown())
         if (prompt.kind == PromptKind::Password)
@@ -234,7 +235,7 @@ void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument() {
     QVERIFY(fixtures::writeFile(documents[1], documentUnderTest));
     const QString out = folder.filePath("out");
     QVERIFY(QDir().mkpath(out));
-    QStringList expected(documents.size(), QStringLiteral("完成"));
+    QStringList expected(documents.size(), convertedState(1));
     if (!converts)
         expected[1] = QStringLiteral("失败");
 
@@ -253,7 +254,10 @@ void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument() {
         for (int row = 0; row < got.size(); ++row)
             if (got[row] != expected[row])
                 why << toolTipOfCell(*fileList(dialog), row, 1);
-        if (got != expected || !script.shown().isEmpty())
+        const QString tally =
+            QStringLiteral("共 4 个：成功 %1，失败 %2").arg(converts ? 4 : 3).arg(converts ? 0 : 1);
+        if (got != expected || !boxesBesidesTheSummary(script).isEmpty() ||
+            summaryTally(script) != tally)
             faults << QStringLiteral("batch %1: %2 %3 %4")
                           .arg(batch)
                           .arg(got.join(QLatin1Char(' ')), script.shownTexts().join(", "),

@@ -1,0 +1,4 @@
+#pragma once
+
+// What the user does with the summary at the end of a batch.
+enum class SummaryChoice { Close, OpenFolder, RetryFailed };
