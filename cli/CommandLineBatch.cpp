@@ -116,15 +116,16 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
     }
     // LibreOffice starts while the documents are listed and sorted.
     const ContainerLimits machine = readContainerLimits();
-    const JobsLimit memoryHolds = serversMemoryAllows(machine);
-    const int jobs =
-        std::min(options.jobs > 0 ? options.jobs : defaultJobs(machine).count, memoryHolds.count);
+    const JobsLimit memoryHolds = serversMemoryAllows(machine, options.serverMemoryBytes);
+    const int jobs = std::min(
+        options.jobs > 0 ? options.jobs : defaultJobs(machine, options.serverMemoryBytes).count,
+        memoryHolds.count);
     if (options.jobs > jobs)
         std::fprintf(stderr,
                      "tessaly-convert: --jobs %d lowered to %d: %s holds %d "
-                     "office servers of up to %.2f GiB each.\n",
+                     "office servers of %llu MiB each (--server-memory).\n",
                      options.jobs, jobs, qPrintable(memoryHolds.source), jobs,
-                     static_cast<double>(kServerMemoryBytes) / (1 << 30));
+                     static_cast<unsigned long long>(options.serverMemoryBytes >> 20));
     automation::WarmUpServers(kWordProgId, jobs);
     const Result<DocumentList> gathered = gatherDocuments(options.sources, stoppedFd);
     if (!gathered) {

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kMostJobs = 16;
+constexpr int kLeastServerMemory = 256;
+constexpr int kMostServerMemory = 65536;
 constexpr int kLongestTimeout = 24 * 60 * 60;
 constexpr int kFewestDotsPerInch = 10;
 constexpr int kMostDotsPerInch = 2400;
@@ -125,11 +127,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption jobs(
         {"j", "jobs"},
         QStringLiteral("Documents converted at once, each by an office server of its own, 1 to "
-                       "%1. Each server may use up to %2 GiB (its address space and its private "
-                       "folder, which lives in memory), so there are never more servers "
-                       "than the available memory holds (here: %3, from %4); by default as many "
-                       "as the processors and the memory allow, or TESSALY_JOBS (here: %5, from "
-                       "%6).")
+                       "%1. There are never more servers than the available memory holds at "
+                       "--server-memory each (here: %3, from %4); by default as many as the "
+                       "processors and the memory allow, or TESSALY_JOBS (here: %5, from %6). "
+                       "Whatever a document does, a server is stopped at %2 GiB (its address "
+                       "space and its private folder, which lives in memory).")
             .arg(kMostJobs)
             .arg(static_cast<double>(kServerMemoryBytes) / (1 << 30), 0, 'f', 2)
             .arg(memoryHolds.count)
@@ -137,6 +139,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             .arg(byDefault.count)
             .arg(byDefault.source),
         "N");
+    const QCommandLineOption serverMemory(
+        "server-memory",
+        QStringLiteral("The memory --jobs plans with for each office server, in MiB, %1 to %2 "
+                       "(%3: the most one server took, with its private folder, on 540 real "
+                       "documents, and a fifth more). Drawing the pictures takes up to about "
+                       "1 GiB more for the whole program.")
+            .arg(kLeastServerMemory)
+            .arg(kMostServerMemory)
+            .arg(kServerReservationBytes >> 20),
+        "MIB");
     const QCommandLineOption recursive(
         {"r", "recursive"},
         "A DOCUMENT that is a folder is searched, with its subfolders, for files with the "
@@ -209,11 +221,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "FILE");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({format,       color,     lossless,      size,         dpi,     width,
-                       height,       layout,    gap,           maxHeight,    output,  jobs,
-                       recursive,    filesFrom, nullSeparated, skipExisting, report,  shard,
-                       check,        pages,     quality,       quiet,        verbose, timeout,
-                       passwordFile, help,      version});
+    parser.addOptions({format,       color,        lossless,  size,          dpi,          width,
+                       height,       layout,       gap,       maxHeight,     output,       jobs,
+                       serverMemory, recursive,    filesFrom, nullSeparated, skipExisting, report,
+                       shard,        check,        pages,     quality,       quiet,        verbose,
+                       timeout,      passwordFile, help,      version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -324,6 +336,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         options.layout.maxHeight = value;
     }
 
+    if (parser.isSet(serverMemory)) {
+        bool isNumber = false;
+        const int mebibytes = parser.value(serverMemory).toInt(&isNumber);
+        if (!isNumber || mebibytes < kLeastServerMemory || mebibytes > kMostServerMemory)
+            return usageError(QStringLiteral("--server-memory takes a whole number of MiB from %1 "
+                                             "to %2, not '%3'.")
+                                  .arg(kLeastServerMemory)
+                                  .arg(kMostServerMemory)
+                                  .arg(printablePath(parser.value(serverMemory))));
+        options.serverMemoryBytes = static_cast<std::uint64_t>(mebibytes) << 20;
+    }
     if (parser.isSet(jobs)) {
         bool isNumber = false;
         options.jobs = parser.value(jobs).toInt(&isNumber);

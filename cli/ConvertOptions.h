@@ -2,6 +2,7 @@
 
 #include "DocumentList.h"
 #include "EncoderChoices.h"
+#include "MachineCapacity.h"
 #include "PageLayout.h"
 #include "PageRanges.h"
 #include "PictureScale.h"
@@ -21,11 +22,13 @@ enum class Verbosity { Quiet, Normal, Verbose };
 struct ConvertOptions {
     QString imageFormat = QStringLiteral("jpg"); // "jpg", "png" or "bmp"
     std::int32_t imageSize = 2;                  // 1 large, 2 medium, 3 small
-    PictureScale scale;              // --dpi, --width or --height: each page at a size of its own
-    PageLayout layout;               // --layout, --gap, --max-height
-    EncoderChoices encoding;         // --color, --lossless
-    QString outputDir;               // an existing folder, absolute
-    int jobs = 0;                    // office servers at once; 0: as the machine allows
+    PictureScale scale;      // --dpi, --width or --height: each page at a size of its own
+    PageLayout layout;       // --layout, --gap, --max-height
+    EncoderChoices encoding; // --color, --lossless
+    QString outputDir;       // an existing folder, absolute
+    int jobs = 0;            // office servers at once; 0: as the machine allows
+    // The memory --jobs plans with for each office server (--server-memory).
+    std::uint64_t serverMemoryBytes = kServerReservationBytes;
     int quality = -1;                // JPEG quality; -1: the encoder's default
     int timeoutSeconds = 180;        // the time one document may take
     std::optional<PageRanges> pages; // only these pages

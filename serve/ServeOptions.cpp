@@ -57,9 +57,15 @@ ParsedServeCommandLine parseServeCommandLine(const QStringList& arguments) {
                                        "POST /convert needs 'Authorization: Bearer TOKEN', TOKEN "
                                        "being this file's first line. The token is never logged.",
                                        "FILE");
+    const QCommandLineOption serverMemory(
+        "server-memory",
+        "The memory the default --jobs plans with for each office server, in MiB, 256 to "
+        "65536 (as tessaly-convert's).",
+        "MIB");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({listen, jobs, queue, maxUpload, timeout, tokenFile, help, version});
+    parser.addOptions(
+        {listen, jobs, queue, maxUpload, timeout, tokenFile, serverMemory, help, version});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(help))
@@ -107,6 +113,13 @@ ParsedServeCommandLine parseServeCommandLine(const QStringList& arguments) {
         return usageError(
             QStringLiteral("--timeout takes a whole number of seconds from 1 to 86400."));
     options.timeoutSeconds = *seconds;
+    if (parser.isSet(serverMemory)) {
+        const std::optional<int> value = wholeNumber(parser.value(serverMemory), 256, 65536);
+        if (!value)
+            return usageError(
+                QStringLiteral("--server-memory takes a whole number of MiB from 256 to 65536."));
+        options.serverMemoryBytes = static_cast<std::uint64_t>(*value) << 20;
+    }
     if (parser.isSet(tokenFile)) {
         QFile file(parser.value(tokenFile));
         if (!file.open(QIODevice::ReadOnly))

@@ -14,6 +14,7 @@ struct ServeOptions {
     int queue = -1; // uploads that may wait; -1: twice the jobs
     qint64 maxUploadBytes = qint64{64} << 20; // a bigger request gets 413
     int timeoutSeconds = 120;                 // per document
+    std::uint64_t serverMemoryBytes = 0;      // what --jobs plans with per server; 0: the default
     std::optional<QByteArray> token;          // from --token-file: POST /convert needs it
 };
 

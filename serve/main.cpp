@@ -48,8 +48,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ContainerLimits machine = readContainerLimits();
-    const int jobs = std::min(options.jobs > 0 ? options.jobs : defaultJobs(machine).count,
-                              serversMemoryAllows(machine).count);
+    const std::uint64_t reservation =
+        options.serverMemoryBytes > 0 ? options.serverMemoryBytes : kServerReservationBytes;
+    const int jobs =
+        std::min(options.jobs > 0 ? options.jobs : defaultJobs(machine, reservation).count,
+                 serversMemoryAllows(machine, reservation).count);
     const int queue = options.queue >= 0 ? options.queue : 2 * jobs;
 
     reapOrphansWhenInit();

@@ -6,17 +6,17 @@ int availableProcessors() {
     return readContainerLimits().processors;
 }
 
-JobsLimit serversMemoryAllows(const ContainerLimits& limits) {
+JobsLimit serversMemoryAllows(const ContainerLimits& limits, std::uint64_t reservationBytes) {
     const QString source = limitSourceText(limits.memoryFrom);
-    if (limits.memoryBytes == 0)
+    if (limits.memoryBytes == 0 || reservationBytes == 0)
         return {1, source};
     return {
-        static_cast<int>(std::clamp<std::uint64_t>(limits.memoryBytes / kServerMemoryBytes, 1, 64)),
+        static_cast<int>(std::clamp<std::uint64_t>(limits.memoryBytes / reservationBytes, 1, 64)),
         source};
 }
 
-JobsLimit defaultJobs(const ContainerLimits& limits) {
-    const JobsLimit memory = serversMemoryAllows(limits);
+JobsLimit defaultJobs(const ContainerLimits& limits, std::uint64_t reservationBytes) {
+    const JobsLimit memory = serversMemoryAllows(limits, reservationBytes);
     bool isNumber = false;
     const int asked = qEnvironmentVariableIntValue("TESSALY_JOBS", &isNumber);
     if (isNumber && asked >= 1)

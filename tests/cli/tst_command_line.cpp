@@ -60,6 +60,26 @@ private slots:
         QCOMPARE(parse({"--files-from", "list.txt"}).action, CommandLineAction::Convert);
     }
 
+    void theServersMemoryIsPlannedAsAsked() {
+        QCOMPARE(parse({"a.docx"}).options.serverMemoryBytes, kServerReservationBytes);
+        QCOMPARE(parse({"--server-memory", "2048", "a.docx"}).options.serverMemoryBytes,
+                 std::uint64_t{2048} << 20);
+        for (const char* wrong : {"0", "100", "70000", "1.5G"})
+            QCOMPARE(parse({"--server-memory", wrong, "a.docx"}).action,
+                     CommandLineAction::UsageError);
+    }
+
+    // The check reads its list itself, with the picture settings of the conversion.
+    void theCheckTakesAList() {
+        const ParsedCommandLine parsed = parse({"--check", "docs.txt", "-0", "-s", "small"});
+        QCOMPARE(parsed.action, CommandLineAction::Check);
+        QCOMPARE(parsed.options.sources.filesFrom, QStringLiteral("docs.txt"));
+        QVERIFY(parsed.options.sources.nullSeparated);
+        QCOMPARE(parsed.options.imageSize, 3);
+        QCOMPARE(parse({"--check", "a.txt", "--files-from", "b.txt"}).action,
+                 CommandLineAction::UsageError);
+    }
+
     void pageRanges_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("taken"); // of pages 1 to 9

@@ -66,7 +66,7 @@ private slots:
 
         QTest::newRow("a machine without cgroups")
             << host(20, "0-7") << 8 << "the processors" << qulonglong(20 * GiB)
-            << "the available memory" << 3 << "the available memory";
+            << "the available memory" << 8 << "the processors";
         QTest::newRow("affinity with gaps")
             << host(64, "0-1,4,6-7") << 5 << "the processors" << qulonglong(64 * GiB)
             << "the available memory" << 5 << "the processors";
@@ -79,15 +79,15 @@ private slots:
                      {"sys/fs/cgroup/kubepods/pod1/box/memory.stat", "anon 1000\n"},
                      {"sys/fs/cgroup/kubepods/pod1/box/cpu.max", "100000 100000\n"}})
             << 1 << "the cgroup's CPU quota" << qulonglong(3 * GiB - GiB / 2)
-            << "the cgroup's memory limit" << 1 << "the cgroup's memory limit";
+            << "the cgroup's memory limit" << 1 << "the cgroup's CPU quota";
         QTest::newRow("cgroup v2 without limits")
             << with(host(20, "0-3"), {{"proc/self/mountinfo", kV2Mount},
                                       {"proc/self/cgroup", "0::/user.slice\n"},
                                       {"sys/fs/cgroup/user.slice/memory.max", "max\n"},
                                       {"sys/fs/cgroup/user.slice/memory.current", number(GiB)},
                                       {"sys/fs/cgroup/user.slice/cpu.max", "max 100000\n"}})
-            << 4 << "the processors" << qulonglong(20 * GiB) << "the available memory" << 3
-            << "the available memory";
+            << 4 << "the processors" << qulonglong(20 * GiB) << "the available memory" << 4
+            << "the processors";
         QTest::newRow("cgroup v2: limits set on the parent group, page cache not counted")
             << with(host(60, "0-15"),
                     {{"proc/self/mountinfo", kV2Mount},
@@ -99,7 +99,7 @@ private slots:
                      {"sys/fs/cgroup/pod/memory.stat", "anon 1\ninactive_file " + number(2 * GiB)},
                      {"sys/fs/cgroup/pod/cpu.max", "250000 100000\n"}})
             << 3 << "the cgroup's CPU quota" << qulonglong(12 * GiB) << "the cgroup's memory limit"
-            << 2 << "the cgroup's memory limit";
+            << 3 << "the cgroup's CPU quota";
         QTest::newRow("cgroup v2 seen from inside its own namespace")
             << with(host(60, "0-15"), {{"proc/self/mountinfo", kV2Mount},
                                        {"proc/self/cgroup", "0::/\n"},
@@ -107,7 +107,7 @@ private slots:
                                        {"sys/fs/cgroup/memory.current", number(GiB)},
                                        {"sys/fs/cgroup/cpu.max", "200000 100000\n"}})
             << 2 << "the cgroup's CPU quota" << qulonglong(8 * GiB) << "the cgroup's memory limit"
-            << 1 << "the cgroup's memory limit";
+            << 2 << "the cgroup's CPU quota";
         QTest::newRow("cgroup v1: memory and CPU limits")
             << with(
                    host(60, "0-15"),
@@ -120,7 +120,7 @@ private slots:
                     {"sys/fs/cgroup/cpu,cpuacct/docker/abc/cpu.cfs_quota_us", "150000\n"},
                     {"sys/fs/cgroup/cpu,cpuacct/docker/abc/cpu.cfs_period_us", "100000\n"}})
             << 2 << "the cgroup's CPU quota" << qulonglong(8 * GiB) << "the cgroup's memory limit"
-            << 1 << "the cgroup's memory limit";
+            << 2 << "the cgroup's CPU quota";
         QTest::newRow("cgroup v1 without limits, beside an empty v2 hierarchy")
             << with(host(20, "0-1"),
                     {{"proc/self/mountinfo", kV1Mounts},
@@ -180,10 +180,32 @@ private slots:
         qputenv("TESSALY_JOBS", "3");
         QCOMPARE(defaultJobs(limits).count, 3);
         QCOMPARE(defaultJobs(limits).source, QStringLiteral("TESSALY_JOBS"));
-        qputenv("TESSALY_JOBS", "30");
-        QCOMPARE(defaultJobs(limits).count, int(40 * GiB / kServerMemoryBytes));
+        qputenv("TESSALY_JOBS", "60");
+        QCOMPARE(defaultJobs(limits).count, int(40 * GiB / kServerReservationBytes));
         QCOMPARE(defaultJobs(limits).source, QStringLiteral("the available memory"));
         qunsetenv("TESSALY_JOBS");
+    }
+
+    // The servers are planned at their reservation, not at their cap: a pod of 4 GiB holds
+    // three of the default, one of 3 GiB each, and always at least one.
+    void theReservationDecidesHowManyServersFit_data() {
+        QTest::addColumn<qulonglong>("memory");
+        QTest::addColumn<qulonglong>("reservation");
+        QTest::addColumn<int>("servers");
+        QTest::newRow("default") << qulonglong(4 * GiB) << qulonglong(kServerReservationBytes) << 3;
+        QTest::newRow("bigger documents") << qulonglong(4 * GiB) << qulonglong(3 * GiB) << 1;
+        QTest::newRow("smaller documents") << qulonglong(4 * GiB) << qulonglong(GiB / 2) << 8;
+        QTest::newRow("less than one") << qulonglong(GiB) << qulonglong(3 * GiB) << 1;
+    }
+    void theReservationDecidesHowManyServersFit() {
+        QFETCH(qulonglong, memory);
+        QFETCH(qulonglong, reservation);
+        QFETCH(int, servers);
+        ContainerLimits limits;
+        limits.processors = 16;
+        limits.memoryBytes = memory;
+        QCOMPARE(serversMemoryAllows(limits, reservation).count, servers);
+        QCOMPARE(defaultJobs(limits, reservation).count, servers);
     }
 };
 
