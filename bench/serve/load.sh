@@ -29,6 +29,7 @@ start() {
     until grep -q 'listening on' "$work/serve.log"; do sleep 0.05; done
     port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/serve.log")
     url=http://127.0.0.1:$port
+    sed -n 's/^tessaly-serve: //p' "$work/serve.log" # how many convert at once, how many wait
 }
 stop() {
     kill "$pid"
