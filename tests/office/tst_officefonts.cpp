@@ -298,6 +298,7 @@ private slots:
         const QString chinese = QStringLiteral("标题加粗显示测试");
         QTest::newRow("楷体") << "楷体" << chinese;
         QTest::newRow("仿宋") << "仿宋" << chinese;
+        QTest::newRow("微软雅黑") << "微软雅黑" << chinese;
         QTest::newRow("MS Mincho") << "MS Mincho" << QStringLiteral("日本語の見出し");
         QTest::newRow("Garamond") << "Garamond" << QStringLiteral("Headings");
         QTest::newRow("Tahoma") << "Tahoma" << QStringLiteral("Headings");
