@@ -250,8 +250,13 @@ HRESULT ServerProcess::call(const wire::Request& request, wire::Reply& reply,
                       request.attachedFile);
     if (outcome == wire::Transfer::Done)
         outcome = wire::receiveFrame(m_channel, body, deadline);
-    if (outcome == wire::Transfer::Done && wire::decodeReply(body, reply))
+    if (outcome == wire::Transfer::Done && wire::decodeReply(body, reply)) {
+        // Another document would be drawn with what this one left in the server: the server
+        // finishes this document and is then ended, not lent again.
+        if (reply.takesNoOtherDocument)
+            m_spoiled = true;
         return S_OK;
+    }
     // No answer, a late one or a garbled one: the server cannot be trusted with another call.
     m_spoiled = true;
     if (outcome == wire::Transfer::Closed)

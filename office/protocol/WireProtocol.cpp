@@ -166,7 +166,8 @@ bool encodeReply(const Reply& reply, QByteArray& body) {
     QDataStream out(&body, QIODevice::WriteOnly);
     out.setVersion(streamVersion);
     out << static_cast<qint32>(reply.hr) << reply.source << reply.description
-        << static_cast<qint32>(reply.scode) << static_cast<qint32>(reply.objectId);
+        << static_cast<qint32>(reply.scode) << static_cast<qint32>(reply.objectId)
+        << reply.takesNoOtherDocument;
     return writeValue(out, reply.value, true) && out.status() == QDataStream::Ok;
 }
 
@@ -176,7 +177,8 @@ bool decodeReply(const QByteArray& body, Reply& reply) {
     qint32 hr = 0;
     qint32 scode = 0;
     qint32 objectId = 0;
-    in >> hr >> reply.source >> reply.description >> scode >> objectId;
+    in >> hr >> reply.source >> reply.description >> scode >> objectId >>
+        reply.takesNoOtherDocument;
     reply.hr = hr;
     reply.scode = scode;
     reply.objectId = objectId;

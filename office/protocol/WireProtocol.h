@@ -50,6 +50,8 @@ struct Reply {
     // Non-zero when the result is an object of the server: the program makes a proxy for it.
     std::int32_t objectId = 0;
     automation::Variant value;
+    // The server must be given no other document after this one (see WordObjectModel).
+    bool takesNoOtherDocument = false;
 };
 
 // Values that cannot cross (objects, by-reference chains) make encoding fail; the caller answers

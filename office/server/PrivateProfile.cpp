@@ -45,6 +45,10 @@ constexpr const char* settings = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
+QString privateProfileFolder(const QString& workDir) {
+    return workDir + QStringLiteral("/profile");
+}
+
 QString createPrivateProfile(const QString& profileDir) {
     const QString userDir = profileDir + QStringLiteral("/user");
     if (!QDir().mkpath(userDir))
@@ -53,6 +57,11 @@ QString createPrivateProfile(const QString& profileDir) {
     if (!file.open(QIODevice::WriteOnly) || file.write(settings) < 0)
         return {};
     return QUrl::fromLocalFile(profileDir).toString(QUrl::FullyEncoded);
+}
+
+bool holdsDocumentsFonts(const QString& profileDir) {
+    return !QDir(profileDir + QStringLiteral("/user/temp/embeddedfonts/fromdocs"))
+                .isEmpty(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace office::server

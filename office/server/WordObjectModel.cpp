@@ -7,6 +7,7 @@
 #include "PasswordProtection.h"
 #include "PdfPages.h"
 #include "PrivateCopy.h"
+#include "PrivateProfile.h"
 
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
@@ -277,6 +278,8 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
         document->document = m_kit.load(copy.path, password, error, failure);
         if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
             failure = word_error::PasswordProtected;
+        m_keepsDocumentsFonts =
+            m_keepsDocumentsFonts || holdsDocumentsFonts(privateProfileFolder(m_workDir));
     }
     // A LibreOffice whose objects cannot be reached still draws the document: only a field
     // that names it would show the private copy's name, which is no reason to lose its pages.

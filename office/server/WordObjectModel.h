@@ -27,6 +27,9 @@ public:
     wire::Reply createApplication();
     wire::Reply invoke(const wire::Request& request);
     void release(std::int32_t objectId);
+    // Whether a document opened here has left something behind that would change how the next
+    // one is drawn (fonts it carried): the server must then take no other document.
+    bool takesNoOtherDocument() const { return m_keepsDocumentsFonts; }
 
 private:
     enum class Kind {
@@ -75,6 +78,7 @@ private:
     std::map<std::int32_t, Application> m_applications;
     std::int32_t m_nextObjectId = 1;
     int m_nextDocumentGeneration = 1;
+    bool m_keepsDocumentsFonts = false;
 };
 
 } // namespace office::server

@@ -127,7 +127,7 @@ std::unique_ptr<office::server::OfficeKit> startOffice(const QString& officePath
     QDir().mkpath(tempDir);
     const QString fonts = office::server::writeFontConfiguration(fontDir);
     const QString profileUrl =
-        office::server::createPrivateProfile(workDir + QStringLiteral("/profile"));
+        office::server::createPrivateProfile(office::server::privateProfileFolder(workDir));
     if (fonts.isEmpty() || profileUrl.isEmpty()) {
         error = QStringLiteral("the office server's private folder cannot be written");
         return nullptr;
@@ -244,6 +244,7 @@ int main(int argc, char* argv[]) {
         }
         if (request.attachedFile >= 0)
             close(request.attachedFile);
+        reply.takesNoOtherDocument = model.takesNoOtherDocument();
         if (answer && !sendReply(channel, std::move(reply)))
             break;
     }

@@ -89,6 +89,45 @@ QByteArray changesBy(const QStringList& authors) {
                                          R"(w:left="1440"/></w:sectPr>)"));
 }
 
+// One line set in `font`; when `fontFile` is given, the document carries it as that font's own
+// (a font key of zeros leaves its bytes as they are).
+QByteArray textInFontCarrying(const QString& font, const QString& fontFile) {
+    const QString w = QStringLiteral(
+        R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
+    const QString embed =
+        fontFile.isEmpty()
+            ? QString()
+            : QStringLiteral(R"(<w:embedRegular r:id="rIdFont" )"
+                             R"(w:fontKey="{00000000-0000-0000-0000-000000000000}"/>)");
+    const QByteArray fontTable =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:fonts %1><w:font w:name="%2">%3</w:font></w:fonts>)")
+            .arg(w, font, embed)
+            .toUtf8();
+    QList<fixtures::ZipEntry> parts = {{QStringLiteral("word/fontTable.xml"), fontTable}};
+    if (!fontFile.isEmpty()) {
+        QFile file(fontFile);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("missing font %s", qPrintable(fontFile));
+        parts.append(
+            {QStringLiteral("word/_rels/fontTable.xml.rels"),
+             R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+             R"(<Relationship Id="rIdFont" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/font" Target="fonts/font1.odttf"/>)"
+             R"(</Relationships>)"});
+        parts.append({QStringLiteral("word/fonts/font1.odttf"), file.readAll()});
+    }
+    return fixtures::docx(
+        QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1"/></w:rPr>)"
+                       R"(<w:t>Set in a font of its own</w:t></w:r></w:p>)"
+                       R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)")
+            .arg(font),
+        QStringLiteral(
+            R"(<Relationship Id="rIdFontTable" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable" Target="fontTable.xml"/>)"),
+        parts);
+}
+
 // The runs of rows of `page` that hold ink, top to bottom, as [first, last] row pairs.
 QList<QPair<int, int>> inkedBands(const QImage& page) {
     QList<QPair<int, int>> bands;
@@ -249,6 +288,31 @@ private slots:
             }
         QVERIFY(coloured > 100);
         QVERIFY(first == drawn(afterOthers));
+    }
+
+    // The fonts a document carries draw that document, and leave with it: a later document that
+    // names the same font is drawn as if the first had never been converted.
+    void aDocumentsOwnFontsLeaveWithIt() {
+        const QString font = QStringLiteral("MS Sans Serif");
+        const QString carrying = write(
+            QStringLiteral("carries.docx"),
+            textInFontCarrying(font, QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf")));
+        const QString naming =
+            write(QStringLiteral("names.docx"), textInFontCarrying(font, QString()));
+        const auto fonts = [](const ConvertedDocument& converted) {
+            QStringList names = office_test::pageFonts(converted.pages.value(0));
+            names.sort();
+            return names;
+        };
+        const ConvertedDocument alone = convertThroughWord(naming);
+        QVERIFY2(alone.failure == S_OK, qPrintable(alone.failureText));
+        const ConvertedDocument first = convertThroughWord(carrying);
+        QVERIFY2(first.failure == S_OK, qPrintable(first.failureText));
+        // The document's own font draws it.
+        QVERIFY2(fonts(first) != fonts(alone), qPrintable(fonts(first).join(QStringLiteral(", "))));
+        const ConvertedDocument after = convertThroughWord(naming);
+        QVERIFY2(after.failure == S_OK, qPrintable(after.failureText));
+        QCOMPARE(fonts(after), fonts(alone));
     }
 
     // An equation is drawn where it stands, on its own line between the text around it: no

@@ -71,10 +71,12 @@ private slots:
         reply.description = QStringLiteral("无法打开");
         reply.objectId = 7;
         reply.value = Variant::fromBytes("pdf");
+        reply.takesNoOtherDocument = true;
         QByteArray body;
         QVERIFY(wire::encodeReply(reply, body));
         wire::Reply decoded;
         QVERIFY(wire::decodeReply(body, decoded));
+        QVERIFY(decoded.takesNoOtherDocument);
         QCOMPARE(decoded.hr, DISP_E_EXCEPTION);
         QCOMPARE(decoded.source, reply.source);
         QCOMPARE(decoded.description, reply.description);
