@@ -7,14 +7,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
-class JpegStream : public PictureStream {
+// A band at a time into an encoder that takes one row at a time (JpegRowStream, PngRowStream).
+template <typename RowStream> class RowByRowStream : public PictureStream {
 public:
-    JpegStream(QIODevice& device, QSize size, int quality, int dotsPerMeter)
-        : m_rows(device, size, quality,
-                 dotsPerMeter > 0 ? static_cast<int>(std::lround(dotsPerMeter * 0.0254)) : 0) {}
+    template <typename... Arguments>
+    explicit RowByRowStream(Arguments&&... arguments)
+        : m_rows(std::forward<Arguments>(arguments)...) {}
     bool addRows(const QImage& band) override {
         for (int y = 0; y < band.height(); ++y)
             if (!m_rows.addRow(reinterpret_cast<const QRgb*>(band.constScanLine(y))))
@@ -24,23 +26,7 @@ public:
     bool finish() override { return m_rows.finish(); }
 
 private:
-    JpegRowStream m_rows;
-};
-
-class PngStream : public PictureStream {
-public:
-    PngStream(QIODevice& device, QSize size, int dotsPerMeter)
-        : m_rows(device, size, dotsPerMeter, dotsPerMeter) {}
-    bool addRows(const QImage& band) override {
-        for (int y = 0; y < band.height(); ++y)
-            if (!m_rows.addRow(reinterpret_cast<const QRgb*>(band.constScanLine(y))))
-                return false;
-        return true;
-    }
-    bool finish() override { return m_rows.finish(); }
-
-private:
-    PngRowStream m_rows;
+    RowStream m_rows;
 };
 
 // A TIFF of one page.
@@ -106,13 +92,15 @@ std::unique_ptr<PictureStream> openPictureStream(const QString& format, QIODevic
                                                  QSize size, int quality, int dotsPerMeter,
                                                  const EncoderChoices& choices) {
     if (format == QLatin1String("jpg") && streamsRows(format, choices))
-        return std::make_unique<JpegStream>(device, size, quality, dotsPerMeter);
+        return std::make_unique<RowByRowStream<JpegRowStream>>(
+            device, size, quality,
+            dotsPerMeter > 0 ? static_cast<int>(std::lround(dotsPerMeter * 0.0254)) : 0);
     const int resolution =
         dotsPerMeter > 0 ? dotsPerMeter : QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
     if (format == QLatin1String("tiff"))
         return std::make_unique<TiffStream>(device, size, dotsPerMeter, choices.colour);
     if (format == QLatin1String("png") && streamsRows(format, choices))
-        return std::make_unique<PngStream>(device, size, resolution);
+        return std::make_unique<RowByRowStream<PngRowStream>>(device, size, resolution, resolution);
     const QByteArray writer = writerFormatForFileName(QStringLiteral("picture.") + format);
     if (writer.isEmpty())
         return nullptr;

@@ -4,6 +4,7 @@
 #include "PictureStream.h"
 #include "RecordingNotifier.h"
 #include "TestPdf.h"
+#include "ThreeTestPages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,23 +31,6 @@ QList<QSize> sizesOf(const QList<PlannedPicture>& pictures) {
     for (const PlannedPicture& picture : pictures)
         sizes << picture.size;
     return sizes;
-}
-
-// Pages of a Letter, a landscape Letter and an A4 page, each with its lower right quarter black.
-QList<PageJob> threePages(const QString& folder, PictureScale scale) {
-    const QList<QSizeF> millimetres{{215.9, 279.4}, {279.4, 215.9}, {210, 297}};
-    QList<PageJob> pages;
-    for (int i = 0; i < millimetres.size(); ++i) {
-        PageJob job;
-        job.pageNumber = i + 1;
-        job.pageCount = 3;
-        job.pdfBytes = makeTestPdf(millimetres[i], QRectF(0.5, 0.5, 0.5, 0.5));
-        job.size = QSize(840, 1188);
-        job.scale = scale;
-        job.fileName = folder + QStringLiteral("/%1.png").arg(i + 1);
-        pages << job;
-    }
-    return pages;
 }
 
 } // namespace
@@ -165,7 +149,7 @@ private slots:
 
     void aLongPictureStacksThePagesWithGreyBetween() {
         QTemporaryDir dir;
-        const QList<PageJob> pages = threePages(dir.path(), PictureScale::width(400));
+        const QList<PageJob> pages = threeTestPages(dir.path(), "png", PictureScale::width(400));
         RecordingNotifier notifier;
         QList<int> drawn;
         const LaidOutPictures laid =
@@ -190,7 +174,7 @@ private slots:
 
     void sheetsNumberTheirPages() {
         QTemporaryDir dir;
-        const QList<PageJob> pages = threePages(dir.path(), PictureScale::width(100));
+        const QList<PageJob> pages = threeTestPages(dir.path(), "png", PictureScale::width(100));
         RecordingNotifier notifier;
         const LaidOutPictures laid = writeLaidOutPictures(
             pages, layoutOf(PageLayout::Kind::Grid, 0, 2), "png", notifier, {});
@@ -218,9 +202,7 @@ private slots:
 
     void aPageTooLargeFailsTheDocumentBeforeAnythingIsDrawn() {
         QTemporaryDir dir;
-        QList<PageJob> pages = threePages(dir.path(), PictureScale::width(60000));
-        for (PageJob& job : pages)
-            job.fileName.replace(".png", ".jpg");
+        QList<PageJob> pages = threeTestPages(dir.path(), "jpg", PictureScale::width(60000));
         RecordingNotifier notifier;
         int drawn = 0;
         const LaidOutPictures laid =
@@ -235,7 +217,7 @@ private slots:
 
     void aPageThatCannotBeDrawnIsWhiteAndFailsTheDocument() {
         QTemporaryDir dir;
-        QList<PageJob> pages = threePages(dir.path(), PictureScale::width(100));
+        QList<PageJob> pages = threeTestPages(dir.path(), "png", PictureScale::width(100));
         pages[1].pdfBytes = "not a pdf";
         RecordingNotifier notifier;
         const LaidOutPictures laid =

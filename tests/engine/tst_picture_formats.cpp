@@ -3,6 +3,7 @@
 #include "PictureLimits.h"
 #include "RecordingNotifier.h"
 #include "TestPdf.h"
+#include "ThreeTestPages.h"
 #include "WebpEncoder.h"
 
 #include <QBuffer>
@@ -80,22 +81,6 @@ QList<TiffPage> readTiff(const QString& path) {
     return pages;
 }
 
-QList<PageJob> threePages(const QString& folder, PictureColour colour) {
-    const QList<QSizeF> millimetres{{215.9, 279.4}, {279.4, 215.9}, {210, 297}};
-    QList<PageJob> pages;
-    for (int i = 0; i < millimetres.size(); ++i) {
-        PageJob job;
-        job.pageNumber = i + 1;
-        job.pageCount = 3;
-        job.pdfBytes = makeTestPdf(millimetres[i], QRectF(0.5, 0.5, 0.5, 0.5));
-        job.scale = PictureScale::width(200);
-        job.encoding.colour = colour;
-        job.fileName = folder + QStringLiteral("/%1.tiff").arg(i + 1);
-        pages << job;
-    }
-    return pages;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(PictureColour)
@@ -163,9 +148,9 @@ private slots:
         QTemporaryDir dir;
         RecordingNotifier notifier;
         QList<int> drawn;
-        const LaidOutPictures laid =
-            writeLaidOutPictures(threePages(dir.path(), colour), PageLayout(), "tiff", notifier,
-                                 [&](const PageJob& job) { drawn << job.pageNumber; });
+        const LaidOutPictures laid = writeLaidOutPictures(
+            threeTestPages(dir.path(), "tiff", PictureScale::width(200), colour), PageLayout(),
+            "tiff", notifier, [&](const PageJob& job) { drawn << job.pageNumber; });
         QVERIFY2(!laid.failure.isFailure(), qPrintable(laid.failure.english()));
         QCOMPARE(laid.files, QStringList{kMultiPageTiffName});
         QCOMPARE(drawn, (QList<int>{1, 2, 3}));
@@ -188,7 +173,8 @@ private slots:
         PageLayout layout;
         layout.kind = PageLayout::Kind::Long;
         const LaidOutPictures laid = writeLaidOutPictures(
-            threePages(dir.path(), PictureColour::Gray), layout, "tiff", notifier, {});
+            threeTestPages(dir.path(), "tiff", PictureScale::width(200), PictureColour::Gray),
+            layout, "tiff", notifier, {});
         QVERIFY2(!laid.failure.isFailure(), qPrintable(laid.failure.english()));
         const QList<TiffPage> pages = readTiff(dir.filePath("long-1.tiff"));
         QCOMPARE(pages.size(), 1);
