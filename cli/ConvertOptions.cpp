@@ -85,12 +85,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption width(
         "width",
         "Draw each page PX pixels wide, its shape kept, instead of --size (at most 65535 for "
-        "jpg).",
+        "jpg, 16383 for webp).",
         "PX");
     const QCommandLineOption height(
         "height",
         "Draw each page PX pixels tall, its shape kept, instead of --size (at most 65535 for "
-        "jpg). A page whose picture would be over its format's limit or over 268,435,456 pixels "
+        "jpg, 16383 for webp). A page whose picture would be over its format's limit or over "
+        "268,435,456 pixels "
         "(1 GiB to draw) is refused before it is drawn, and its document fails.",
         "PX");
     const QCommandLineOption layout(
