@@ -163,8 +163,10 @@ struct HttpService::State {
         return answer;
     }
 
-    ServiceAnswer answer(const http::request_parser<http::string_body>& parser, int socket,
-                         tcp::socket& stream, beast::flat_buffer& buffer, bool& readBody) {
+    // The answer to the request whose head `parser` has read; reads its body where one is
+    // wanted.
+    ServiceAnswer answer(http::request_parser<http::string_body>& parser, int socket,
+                         tcp::socket& stream, beast::flat_buffer& buffer) {
         const auto& head = parser.get();
         const QByteArray target = bytesOf(head.target());
         const QByteArray path = target.split('?').first();
@@ -211,15 +213,13 @@ struct HttpService::State {
             return errorAnswer(400, QStringLiteral("bad-request"),
                                QStringLiteral("POST /convert takes multipart/form-data."));
         // Only now is the body worth having: the client waiting on 100-continue sends it.
-        auto& bodyParser = const_cast<http::request_parser<http::string_body>&>(parser);
         if (beast::iequals(head[http::field::expect], "100-continue")) {
             http::response<http::empty_body> proceed{http::status::continue_, head.version()};
             beast::error_code ignored;
             http::write(stream, proceed, ignored);
         }
         beast::error_code error;
-        http::read(stream, buffer, bodyParser, error);
-        readBody = true;
+        http::read(stream, buffer, parser, error);
         if (error == http::error::body_limit) {
             metrics.rejected(QStringLiteral("too-large"));
             return errorAnswer(413, QStringLiteral("too-large-upload"),
@@ -230,7 +230,7 @@ struct HttpService::State {
             return errorAnswer(400, QStringLiteral("bad-request"),
                                QStringLiteral("The request could not be read: %1")
                                    .arg(QString::fromStdString(error.message())));
-        const std::string& body = bodyParser.get().body();
+        const std::string& body = parser.get().body();
         const std::optional<QList<FormPart>> parts = parseMultipartForm(
             QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size())), boundary);
         if (!parts)
@@ -270,7 +270,6 @@ struct HttpService::State {
             QElapsedTimer clock;
             clock.start();
             ServiceAnswer reply;
-            bool readBody = false; // the request's body has been read
             if (error == http::error::body_limit) {
                 metrics.rejected(QStringLiteral("too-large"));
                 reply = errorAnswer(413, QStringLiteral("too-large-upload"),
@@ -280,7 +279,7 @@ struct HttpService::State {
                 reply = errorAnswer(400, QStringLiteral("bad-request"),
                                     QString::fromStdString(error.message()));
             } else {
-                reply = answer(parser, socket, stream, buffer, readBody);
+                reply = answer(parser, socket, stream, buffer);
             }
             // A body left unread cannot be skipped reliably: the connection ends after the answer.
             const bool keepOpen =
