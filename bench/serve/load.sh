@@ -26,7 +26,10 @@ python3 "$here/make-document.py" 10 "$work/ten.docx"
 start() {
     taskset -c "$cores" "$serve" --listen 127.0.0.1:0 "$@" 2>"$work/serve.log" &
     pid=$!
-    until grep -q 'listening on' "$work/serve.log"; do sleep 0.05; done
+    until grep -q 'listening on' "$work/serve.log"; do
+        kill -0 "$pid" 2>/dev/null || { cat "$work/serve.log" >&2; exit 1; }
+        sleep 0.05
+    done
     port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/serve.log")
     url=http://127.0.0.1:$port
     sed -n 's/^tessaly-serve: //p' "$work/serve.log" # how many convert at once, how many wait
