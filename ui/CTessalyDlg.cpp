@@ -11,6 +11,7 @@
 #include "DialogPrompter.h"
 #include "DialogUnits.h"
 #include "DocumentPathDelegate.h"
+#include "DocumentsInFolder.h"
 #include "EnterKey.h"
 #include "MachineCapacity.h"
 #include "OutputFolderCheck.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +40,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSet>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -56,10 +59,10 @@ const QString kDeleted = QStringLiteral("删除成功");
 constexpr int kBusyTickIntervalMs = 1000;
 
 // Disabled together while a batch runs, in this order. The list, About and Exit stay usable.
-constexpr int kBatchControls[] = {IDC_ADD_FILE,      IDC_REMOVE_FILE, IDC_CLEAR_LIST,
-                                  IDC_START_CONVERT, IDC_CHOOSE_DIR,  IDC_OPEN_DIR,
-                                  IDC_IMAGE_FORMAT,  IDC_SIZE_LARGE,  IDC_SIZE_MEDIUM,
-                                  IDC_SIZE_SMALL,    IDC_LONG_PICTURE};
+constexpr int kBatchControls[] = {IDC_ADD_FILE,    IDC_ADD_FOLDER,    IDC_REMOVE_FILE,
+                                  IDC_CLEAR_LIST,  IDC_START_CONVERT, IDC_CHOOSE_DIR,
+                                  IDC_OPEN_DIR,    IDC_IMAGE_FORMAT,  IDC_SIZE_LARGE,
+                                  IDC_SIZE_MEDIUM, IDC_SIZE_SMALL,    IDC_LONG_PICTURE};
 
 QIcon loadProgramIcon() {
     registerTessalyResources();
@@ -86,7 +89,7 @@ CTessalyDlg::CTessalyDlg()
       m_btnStart(QStringLiteral("开始转换"), this), m_btnAbout(QStringLiteral("关于我们"), this),
       m_btnChooseDir(QStringLiteral("选择目录"), this),
       m_btnOpenDir(QStringLiteral("打开目录"), this), m_btnExit(QStringLiteral("退出"), this),
-      m_btnStop(QStringLiteral("停止"), this) {
+      m_btnStop(QStringLiteral("停止"), this), m_btnAddFolder(QStringLiteral("添加目录"), this) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -208,23 +211,32 @@ void CTessalyDlg::createTemplateControls() {
     place(longPicture, 245, 292, 50, 11);
 
     label(QStringLiteral("提示：支持文件直接拖入到列表"), 163, 55, 98, 8);
+    // A folder with its subfolders, in the row above the list, between its two labels.
+    setControlId(&m_btnAddFolder, IDC_ADD_FOLDER);
+    place(&m_btnAddFolder, 100, 51, 44, 15);
 
     m_progressText = new QLabel(this);
     setControlId(m_progressText, IDC_PROGRESS_TEXT);
     m_progressText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     placeProgressText();
 
-    QWidget* tabOrder[] = {defaultButton, &m_btnExit,     &m_fileList,    &m_btnAdd,
-                           &m_btnRemove,  &m_btnClear,    &m_btnStart,    &m_btnStop,
-                           &m_btnAbout,   format,         outputDir,      &m_btnChooseDir,
-                           &m_btnOpenDir, sizeButtons[0], sizeButtons[1], sizeButtons[2],
-                           longPicture};
+    QWidget* tabOrder[] = {defaultButton,   &m_btnExit,    &m_fileList,    &m_btnAdd,
+                           &m_btnAddFolder, &m_btnRemove,  &m_btnClear,    &m_btnStart,
+                           &m_btnStop,      &m_btnAbout,   format,         outputDir,
+                           &m_btnChooseDir, &m_btnOpenDir, sizeButtons[0], sizeButtons[1],
+                           sizeButtons[2],  longPicture};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     setFixedSize(dialogUnitsToPixels(QRect(0, 0, 351, 350), base).size());
 
     connect(&m_btnAdd, &QPushButton::clicked, this, &CTessalyDlg::OnAddFile);
+    connect(&m_btnAddFolder, &QPushButton::clicked, this, &CTessalyDlg::OnAddFolder);
+    m_fileList.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&m_fileList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const std::unique_ptr<QMenu> menu = listMenu(m_fileList.indexAt(at).row());
+        menu->exec(m_fileList.viewport()->mapToGlobal(at));
+    });
     connect(&m_btnRemove, &QPushButton::clicked, this, &CTessalyDlg::OnRemoveFile);
     connect(&m_btnClear, &QPushButton::clicked, this, &CTessalyDlg::OnClearList);
     connect(&m_btnChooseDir, &QPushButton::clicked, this, &CTessalyDlg::OnChooseFolder);
@@ -306,6 +318,14 @@ void CTessalyDlg::OnPaint(QPainter& painter) {
 void CTessalyDlg::keyPressEvent(QKeyEvent* event) {
     // Enter away from a push button goes to the hidden default button, which Qt's dialog would
     // not press while it is hidden; a focused push button takes Enter itself before it gets here.
+    // Delete in the list removes its selected rows, as the Remove button does, and not while
+    // the Remove button is disabled by a batch.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
+        focusWidget() == &m_fileList) {
+        if (m_btnRemove.isEnabled())
+            OnRemoveFile();
+        return;
+    }
     if (isPlainEnter(*event)) {
         static_cast<QPushButton*>(control(IDOK))->click();
         return;
@@ -332,6 +352,32 @@ void CTessalyDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+// The list's own menu: the editing commands where the mouse is, and what can be done with the
+// row under it. What a batch disables is disabled here too.
+std::unique_ptr<QMenu> CTessalyDlg::listMenu(int row) {
+    auto menu = std::make_unique<QMenu>(this);
+    const bool idle = !m_batchRunning;
+    menu->addAction(QStringLiteral("添加文件"), this, &CTessalyDlg::OnAddFile)->setEnabled(idle);
+    menu->addAction(QStringLiteral("添加目录"), this, &CTessalyDlg::OnAddFolder)->setEnabled(idle);
+    menu->addSeparator();
+    QAction* remove =
+        menu->addAction(QStringLiteral("移除选中项"), this, &CTessalyDlg::OnRemoveFile);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setEnabled(idle && !selectedRows().isEmpty());
+    menu->addAction(QStringLiteral("清空列表"), this, &CTessalyDlg::OnClearList)
+        ->setEnabled(idle && m_fileList.rowCount() > 0);
+    menu->addSeparator();
+    const QTableWidgetItem* state = row >= 0 ? m_fileList.item(row, 1) : nullptr;
+    menu->addAction(QStringLiteral("打开所在目录"), this, [this, row] { openFolderOfRow(row); })
+        ->setEnabled(state && !state->data(kFolderRole).toString().isEmpty());
+    bool anyFailed = false;
+    for (int each = 0; each < m_fileList.rowCount() && !anyFailed; ++each)
+        anyFailed = m_fileList.item(each, 1) && m_fileList.item(each, 1)->text() == kFailedState;
+    menu->addAction(QStringLiteral("重新转换失败项"), this, &CTessalyDlg::OnRetryFailed)
+        ->setEnabled(idle && anyFailed);
+    return menu;
+}
+
 void CTessalyDlg::OnSysCommand(int command) {
     if ((command & 0xFFF0) == IDM_ABOUTBOX)
         OnAbout();
@@ -342,34 +388,87 @@ void CTessalyDlg::OnAbout() {
     about.exec();
 }
 
-int CTessalyDlg::findRow(const QString& path) const {
-    for (int row = 0; row < m_fileList.rowCount(); ++row) {
-        const QTableWidgetItem* item = m_fileList.item(row, 0);
-        if (item && item->text() == path)
-            return row;
+// The documents of one addition go to the top, in the order they were chosen or dropped, so
+// that the newest addition shows first and the batch takes each addition's documents in its
+// own order. A path's cell may show it shortened; its tooltip gives it whole.
+void CTessalyDlg::insertDocumentRows(const QStringList& paths) {
+    m_fileList.setUpdatesEnabled(false);
+    for (int i = 0; i < paths.size(); ++i) {
+        m_fileList.insertRow(i);
+        auto* pathItem = new QTableWidgetItem(paths[i]);
+        pathItem->setToolTip(paths[i]);
+        m_fileList.setItem(i, 0, pathItem);
+        m_fileList.setItem(i, 1, new QTableWidgetItem(kPendingState));
     }
-    return -1;
+    m_fileList.setUpdatesEnabled(true);
 }
 
-// The newest document goes to the top. The path's cell may show it shortened; its tooltip
-// gives it whole.
-void CTessalyDlg::insertDocumentRow(const QString& path) {
-    m_fileList.insertRow(0);
-    auto* pathItem = new QTableWidgetItem(path);
-    pathItem->setToolTip(path);
-    m_fileList.setItem(0, 0, pathItem);
-    m_fileList.setItem(0, 1, new QTableWidgetItem(kPendingState));
+// The specification's text for the first of a kind; how many there were when there were more,
+// in one box, so that a drop of hundreds asks for one click at most per kind of refusal.
+static QString onceFor(const QString& text, int count, const QString& skipped) {
+    return count == 1 ? text : text + QStringLiteral("\n已跳过 %1 个%2").arg(count).arg(skipped);
+}
+
+// Folders bring every document below them; a named file must pass the name test. What is
+// listed already, or twice in one addition, is left out and the rest goes on.
+void CTessalyDlg::addDocuments(const QStringList& paths) {
+    QSet<QString> listed;
+    for (int row = 0; row < m_fileList.rowCount(); ++row)
+        if (const QTableWidgetItem* item = m_fileList.item(row, 0))
+            listed.insert(item->text());
+    QStringList added;
+    int notDocuments = 0;
+    int duplicates = 0;
+    QStringList emptyFolders;
+    const auto take = [&](const QString& path) {
+        if (listed.contains(path)) {
+            ++duplicates;
+            return;
+        }
+        listed.insert(path);
+        added << path;
+    };
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            const QStringList found = documentsInFolder(path);
+            if (found.isEmpty())
+                emptyFolders << path;
+            for (const QString& document : found)
+                take(document);
+        } else if (!isWordDocumentName(path)) {
+            ++notDocuments;
+        } else {
+            take(path);
+        }
+    }
+    insertDocumentRows(added);
+    if (notDocuments > 0)
+        DialogPrompter::information(this,
+                                    onceFor(QStringLiteral("文件必须是doc或docx"), notDocuments,
+                                            QStringLiteral("不是Word文档的文件")));
+    if (duplicates > 0)
+        DialogPrompter::information(
+            this, onceFor(kAlreadyListed, duplicates, QStringLiteral("已在列表中的文件")));
+    if (!emptyFolders.isEmpty())
+        DialogPrompter::information(
+            this, QStringLiteral("文件夹中没有可转换的文件：\n%1").arg(emptyFolders.join(u'\n')));
 }
 
 void CTessalyDlg::OnAddFile() {
-    const QString path = DialogPrompter::openFile(this, documentFileFilter());
-    if (path.isEmpty())
+    const QStringList paths = DialogPrompter::openFiles(this, documentFileFilter(), m_addFolder);
+    if (paths.isEmpty())
         return;
-    if (findRow(path) >= 0) {
-        DialogPrompter::information(this, kAlreadyListed);
+    m_addFolder = QFileInfo(paths.first()).absolutePath();
+    addDocuments(paths);
+}
+
+void CTessalyDlg::OnAddFolder() {
+    const QString folder =
+        DialogPrompter::chooseFolder(this, QStringLiteral("请选择要添加的文件夹"), m_addFolder);
+    if (folder.isEmpty())
         return;
-    }
-    insertDocumentRow(path);
+    m_addFolder = QDir::cleanPath(folder);
+    addDocuments({m_addFolder});
 }
 
 void CTessalyDlg::dragEnterEvent(QDragEnterEvent* event) {
@@ -392,33 +491,31 @@ void CTessalyDlg::OnDropFiles(const QStringList& paths) {
     // documents by row, so the list must not change under it.
     if (!m_btnAdd.isEnabled())
         return;
-    for (const QString& path : paths) {
-        if (!isWordDocumentName(path)) {
-            DialogPrompter::information(this, QStringLiteral("文件必须是doc或docx"));
-            continue;
-        }
-        if (findRow(path) >= 0) {
-            DialogPrompter::information(this, kAlreadyListed);
-            return;
-        }
-        insertDocumentRow(path);
-    }
+    addDocuments(paths);
 }
 
+QList<int> CTessalyDlg::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : m_fileList.selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Every selected row goes, after one question.
 void CTessalyDlg::OnRemoveFile() {
-    int row = -1;
-    for (const QModelIndex& index : m_fileList.selectionModel()->selectedIndexes()) {
-        if (row < 0 || index.row() < row)
-            row = index.row();
-    }
-    const QTableWidgetItem* item = row >= 0 ? m_fileList.item(row, 0) : nullptr;
-    if (!item || item->text().isEmpty()) {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
         DialogPrompter::information(this, QStringLiteral("请选择一项"));
         return;
     }
-    if (!DialogPrompter::questionOkCancel(this, QStringLiteral("确定删除吗")))
+    const QString question = rows.size() == 1
+                                 ? QStringLiteral("确定删除吗")
+                                 : QStringLiteral("确定删除吗\n共选中 %1 个文件").arg(rows.size());
+    if (!DialogPrompter::questionOkCancel(this, question))
         return;
-    m_fileList.removeRow(row);
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        m_fileList.removeRow(*row);
     DialogPrompter::information(this, kDeleted);
 }
 

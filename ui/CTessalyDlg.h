@@ -19,6 +19,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QPainter;
 
 // The main window: the document list, the output choices and the command buttons. Controls
@@ -31,13 +32,18 @@ public:
     ~CTessalyDlg() override;
 
     QWidget* control(int id) const;
+    // The document list's right-click menu for the row at `row` (-1: below the rows).
+    std::unique_ptr<QMenu> listMenu(int row);
     bool batchRunning() const { return m_batchRunning; }
 
 public slots:
+    // Several documents at once, in the order chosen.
     void OnAddFile();
+    // Every document of a folder and its subfolders.
+    void OnAddFolder();
     void OnRemoveFile();
     void OnClearList();
-    // The paths of one drop, in the drop's order.
+    // The paths of one drop, in the drop's order; a folder brings the documents below it.
     void OnDropFiles(const QStringList& paths);
     void OnAbout();
     void OnSysCommand(int command);
@@ -76,8 +82,9 @@ protected:
 private:
     void createTemplateControls();
     void OnInitDialog();
-    int findRow(const QString& path) const;
-    void insertDocumentRow(const QString& path);
+    void addDocuments(const QStringList& paths);
+    void insertDocumentRows(const QStringList& paths);
+    QList<int> selectedRows() const;
     void setBatchControlsEnabled(bool enabled);
     void keepFocusOffBatchControls();
     void startBatch(const QList<int>& rows);
@@ -106,7 +113,10 @@ private:
     CTransParentButton m_btnOpenDir;
     CTransParentButton m_btnExit;
     CTransParentButton m_btnStop;
+    CTransParentButton m_btnAddFolder;
     QLabel* m_progressText = nullptr;
+    // Where the last documents were added from; the file dialogs start there.
+    QString m_addFolder;
     int m_busyStep = 0;
 
     QBasicTimer m_busyTimer;

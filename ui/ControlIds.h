@@ -21,6 +21,7 @@ enum ControlId : int {
     IDC_LONG_PICTURE = 1014,
     IDC_STOP_CONVERT = 1015,  // in Start's place while a batch runs
     IDC_PROGRESS_TEXT = 1016, // the batch's numbers beside the busy indicator
+    IDC_ADD_FOLDER = 1017,    // a folder's documents, its subfolders' too
 };
 
 // The window-menu command that opens the About box.

@@ -34,9 +34,7 @@ double windowBatchSeconds(const QStringList& documents) {
     QTemporaryDir out;
     CTessalyDlg dialog;
     PromptScript quiet; // a failed page would otherwise wait for a person
-    QStringList dropOrder = documents;
-    std::reverse(dropOrder.begin(), dropOrder.end());
-    dialog.OnDropFiles(dropOrder);
+    dialog.OnDropFiles(documents);
     static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->setText(out.path());
     // A user takes a moment between opening the window and pressing Start.
     QThread::msleep(1500);

@@ -29,11 +29,9 @@ QStringList states(const CTessalyDlg& dialog) {
 }
 
 void listDocuments(CTessalyDlg& dialog, const QStringList& topRowFirst) {
-    // Each new row goes to the top, so the last one dropped ends up first.
-    QStringList dropOrder = topRowFirst;
-    std::reverse(dropOrder.begin(), dropOrder.end());
+    // A drop keeps its order.
     PromptScript quiet;
-    dialog.OnDropFiles(dropOrder);
+    dialog.OnDropFiles(topRowFirst);
 }
 
 void setOutputFolder(CTessalyDlg& dialog, const QString& folder) {

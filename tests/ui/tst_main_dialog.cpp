@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProxyStyle>
 #include <QRadioButton>
@@ -42,10 +44,11 @@ QStringList column(const CTessalyDlg& dialog, int col) {
     return texts;
 }
 
-// Fills the list through drops, so the rows end up in the reverse of the given order.
+// Fills the list through a drop of the paths in reverse, so the rows end up in the reverse of
+// the given order, the newest first, as when they are added one after the other.
 void addRows(CTessalyDlg& dialog, const QStringList& paths) {
     PromptScript quiet;
-    dialog.OnDropFiles(paths);
+    dialog.OnDropFiles(QStringList(paths.rbegin(), paths.rend()));
     QVERIFY(quiet.shown().isEmpty());
 }
 
@@ -140,7 +143,171 @@ private slots:
     void columnsFitTheList();
     void theListFollowsTheBatchUnlessScrolledAway();
     void everyFocusedControlShowsItsFocus();
+    void foldersBringTheirDocumentsInOrder_data();
+    void foldersBringTheirDocumentsInOrder();
+    void aFolderWithoutDocumentsIsSaid();
+    void hundredsAtOnce();
+    void deleteRemovesTheSelectedRows();
+    void theListsMenuOffersTheSameCommands();
 };
+
+namespace {
+
+bool makeFile(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// A tree of documents as a user's folders hold them: numbered names, other files, a hidden
+// folder and a link back up.
+struct DocumentTree {
+    QTemporaryDir root;
+    QString top = root.filePath(QStringLiteral("报告"));
+    explicit DocumentTree() {
+        for (const char* name : {"10.docx", "2.docx", "b.doc", "notes.txt", "sub/a.DOCX",
+                                 "sub/deeper/c.rtf", ".hidden/x.docx", "sub/picture.png"})
+            makeFile(QDir(top).filePath(QString::fromUtf8(name)));
+        QFile::link(top, QDir(top).filePath("sub/up"));
+    }
+    QStringList documents() const {
+        QStringList paths;
+        for (const char* name : {"2.docx", "10.docx", "b.doc", "sub/a.DOCX", "sub/deeper/c.rtf"})
+            paths << QDir(top).filePath(QString::fromUtf8(name));
+        return paths;
+    }
+};
+
+} // namespace
+
+void MainDialogTest::foldersBringTheirDocumentsInOrder_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("dropped") << "drop";
+    QTest::newRow("by the button") << "button";
+}
+
+// A folder brings every document below it, in the order a file manager lists them, and
+// nothing else: no other file, nothing in a hidden folder, nothing twice through a link.
+void MainDialogTest::foldersBringTheirDocumentsInOrder() {
+    QFETCH(QString, way);
+    DocumentTree tree;
+    const QString loose = tree.root.filePath("loose.docx");
+    QVERIFY(makeFile(loose));
+    CTessalyDlg dialog;
+    addRows(dialog, {"/d/old.doc"});
+    PromptScript script;
+    if (way == "drop") {
+        dialog.OnDropFiles({tree.top, loose});
+        QCOMPARE(column(dialog, 0), (tree.documents() + QStringList{loose, "/d/old.doc"}));
+    } else {
+        script.chooseNext(tree.top);
+        static_cast<QPushButton*>(dialog.control(IDC_ADD_FOLDER))->click();
+        QCOMPARE(script.shown().first().kind, PromptKind::ChooseFolder);
+        QCOMPARE(script.shown().first().text, QStringLiteral("请选择要添加的文件夹"));
+        QCOMPARE(column(dialog, 0), (tree.documents() + QStringList{"/d/old.doc"}));
+        script.clearShown();
+    }
+    QCOMPARE(script.shownTexts(), QStringList{});
+    for (const QString& state : column(dialog, 1))
+        QCOMPARE(state, QStringLiteral("待处理"));
+
+    // The same folder again adds nothing and says so once.
+    dialog.OnDropFiles({tree.top});
+    QCOMPARE(script.shownTexts(),
+             QStringList{kAlreadyListed + QStringLiteral("\n已跳过 5 个已在列表中的文件")});
+}
+
+void MainDialogTest::aFolderWithoutDocumentsIsSaid() {
+    QTemporaryDir empty;
+    QVERIFY(makeFile(empty.filePath("notes.txt")));
+    CTessalyDlg dialog;
+    PromptScript script;
+    dialog.OnDropFiles({empty.path()});
+    QCOMPARE(script.shownTexts(),
+             QStringList{QStringLiteral("文件夹中没有可转换的文件：\n") + empty.path()});
+    QCOMPARE(fileList(dialog)->rowCount(), 0);
+}
+
+// A drop of 500 documents and a folder of 500 come whole, in order, with one box at most.
+void MainDialogTest::hundredsAtOnce() {
+    QStringList dropped;
+    for (int i = 1; i <= 500; ++i)
+        dropped << QStringLiteral("/docs/第%1号.docx").arg(i);
+    CTessalyDlg dialog;
+    addRows(dialog, dropped.mid(100, 250));
+    PromptScript script;
+    dialog.OnDropFiles(dropped);
+    QCOMPARE(fileList(dialog)->rowCount(), 500);
+    QCOMPARE(column(dialog, 0).mid(0, 250), dropped.mid(0, 100) + dropped.mid(350));
+    QCOMPARE(script.shownTexts(),
+             QStringList{kAlreadyListed + QStringLiteral("\n已跳过 250 个已在列表中的文件")});
+
+    QTemporaryDir folder;
+    QStringList made;
+    for (int i = 1; i <= 500; ++i) {
+        made << folder.filePath(QStringLiteral("%1.docx").arg(i));
+        QVERIFY(makeFile(made.last()));
+    }
+    CTessalyDlg second;
+    PromptScript quiet;
+    second.OnDropFiles({folder.path()});
+    QCOMPARE(column(second, 0), made);
+    QVERIFY(quiet.shown().isEmpty());
+}
+
+void MainDialogTest::deleteRemovesTheSelectedRows() {
+    CTessalyDlg dialog;
+    addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc", "/d/D.doc"});
+    QVERIFY(showActive(dialog));
+    QTableWidget* list = fileList(dialog);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    list->selectRow(0);
+    list->selectionModel()->select(list->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    PromptScript script;
+    script.confirmNext(true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(script.shownTexts(),
+             (QStringList{QStringLiteral("确定删除吗\n共选中 2 个文件"), kDeleted}));
+    QCOMPARE(column(dialog, 0), (QStringList{"/d/C.doc", "/d/A.doc"}));
+
+    // Not while a batch holds the list.
+    dialog.control(IDC_REMOVE_FILE)->setEnabled(false);
+    script.clearShown();
+    list->selectRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(list->rowCount(), 2);
+}
+
+void MainDialogTest::theListsMenuOffersTheSameCommands() {
+    CTessalyDlg dialog;
+    addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc"});
+    dialog.OnConvertProgress(0, kDocumentFailed);
+    dialog.OnConvertProgress(1, kDocumentConverted, {}, 2, "/out/B");
+    const auto entries = [&dialog](int row) {
+        const std::unique_ptr<QMenu> menu = dialog.listMenu(row);
+        QStringList enabled;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                enabled << action->text();
+        return enabled;
+    };
+    QCOMPARE(entries(0), (QStringList{"添加文件", "添加目录", "清空列表", "重新转换失败项"}));
+    fileList(dialog)->selectRow(1);
+    QCOMPARE(entries(1), (QStringList{"添加文件", "添加目录", "移除选中项", "清空列表",
+                                      "打开所在目录", "重新转换失败项"}));
+
+    const std::unique_ptr<QMenu> menu = dialog.listMenu(1);
+    PromptScript script;
+    script.confirmNext(true);
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("移除选中项"))
+            action->trigger();
+    QCOMPARE(script.shownTexts(), (QStringList{QStringLiteral("确定删除吗"), kDeleted}));
+    QCOMPARE(column(dialog, 0), (QStringList{"/d/C.doc", "/d/A.doc"}));
+}
 
 void MainDialogTest::freshStartHasTheDefaults() {
     CTessalyDlg dialog;
@@ -197,28 +364,36 @@ void MainDialogTest::outputFolderIsTheWholeCurrentDirectory() {
 
 void MainDialogTest::addingThroughTheFileDialog_data() {
     QTest::addColumn<QStringList>("existing");
-    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("messages");
 
     QTest::newRow("new document goes on top")
-        << QStringList{"/d/a.doc"} << "/d/b.docx" << QStringList{"/d/b.docx", "/d/a.doc"}
-        << QStringList{};
+        << QStringList{"/d/a.doc"} << QStringList{"/d/b.docx"}
+        << QStringList{"/d/b.docx", "/d/a.doc"} << QStringList{};
+    QTest::newRow("several go on top in the order chosen")
+        << QStringList{"/d/a.doc"} << QStringList{"/d/c.docx", "/d/b.docx", "/d/d.doc"}
+        << QStringList{"/d/c.docx", "/d/b.docx", "/d/d.doc", "/d/a.doc"} << QStringList{};
     QTest::newRow("listed path is refused")
-        << QStringList{"/d/a.doc", "/d/b.doc"} << "/d/a.doc" << QStringList{"/d/b.doc", "/d/a.doc"}
-        << QStringList{kAlreadyListed};
+        << QStringList{"/d/a.doc", "/d/b.doc"} << QStringList{"/d/a.doc"}
+        << QStringList{"/d/b.doc", "/d/a.doc"} << QStringList{kAlreadyListed};
+    QTest::newRow("listed paths are left out, the others added")
+        << QStringList{"/d/a.doc", "/d/b.doc"} << QStringList{"/d/a.doc", "/d/c.doc", "/d/b.doc"}
+        << QStringList{"/d/c.doc", "/d/b.doc", "/d/a.doc"}
+        << QStringList{kAlreadyListed + QStringLiteral("\n已跳过 2 个已在列表中的文件")};
     QTest::newRow("other letter case is another path")
-        << QStringList{"/d/a.doc"} << "/d/A.doc" << QStringList{"/d/A.doc", "/d/a.doc"}
+        << QStringList{"/d/a.doc"} << QStringList{"/d/A.doc"} << QStringList{"/d/A.doc", "/d/a.doc"}
         << QStringList{};
     QTest::newRow("upper-case extension is added")
-        << QStringList{} << "/d/REPORT.DOCX" << QStringList{"/d/REPORT.DOCX"} << QStringList{};
+        << QStringList{} << QStringList{"/d/REPORT.DOCX"} << QStringList{"/d/REPORT.DOCX"}
+        << QStringList{};
     QTest::newRow("cancel changes nothing")
-        << QStringList{"/d/a.doc"} << "" << QStringList{"/d/a.doc"} << QStringList{};
+        << QStringList{"/d/a.doc"} << QStringList{} << QStringList{"/d/a.doc"} << QStringList{};
 }
 
 void MainDialogTest::addingThroughTheFileDialog() {
     QFETCH(QStringList, existing);
-    QFETCH(QString, chosen);
+    QFETCH(QStringList, chosen);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, messages);
 
@@ -245,18 +420,23 @@ void MainDialogTest::dropping_data() {
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("new documents land on top in reverse order")
+    QTest::newRow("new documents land on top in the drop's order")
         << QStringList{"/d/old.doc"} << QStringList{"/d/A.doc", "/d/B.docx", "/d/C.doc"}
-        << QStringList{"/d/C.doc", "/d/B.docx", "/d/A.doc", "/d/old.doc"} << QStringList{};
-    QTest::newRow("a listed document stops the drop")
+        << QStringList{"/d/A.doc", "/d/B.docx", "/d/C.doc", "/d/old.doc"} << QStringList{};
+    QTest::newRow("a listed document is left out and the rest added")
         << QStringList{"/d/B.doc"} << QStringList{"/d/A.doc", "/d/B.doc", "/d/C.doc"}
-        << QStringList{"/d/A.doc", "/d/B.doc"} << QStringList{kAlreadyListed};
-    QTest::newRow("a repeat within the drop stops it")
+        << QStringList{"/d/A.doc", "/d/C.doc", "/d/B.doc"} << QStringList{kAlreadyListed};
+    QTest::newRow("a repeat within the drop is left out")
         << QStringList{} << QStringList{"/d/A.doc", "/d/A.doc", "/d/C.doc"}
-        << QStringList{"/d/A.doc"} << QStringList{kAlreadyListed};
+        << QStringList{"/d/A.doc", "/d/C.doc"} << QStringList{kAlreadyListed};
+    QTest::newRow("many listed documents are told in one box")
+        << QStringList{"/d/A.doc", "/d/B.doc", "/d/C.doc"}
+        << QStringList{"/d/C.doc", "/d/D.doc", "/d/A.doc", "/d/B.doc", "/d/E.doc"}
+        << QStringList{"/d/D.doc", "/d/E.doc", "/d/C.doc", "/d/B.doc", "/d/A.doc"}
+        << QStringList{kAlreadyListed + QStringLiteral("\n已跳过 3 个已在列表中的文件")};
     QTest::newRow("extension in any letter case is a Word document")
         << QStringList{} << QStringList{"/d/REPORT.DOCX", "/d/old.Doc"}
-        << QStringList{"/d/old.Doc", "/d/REPORT.DOCX"} << QStringList{};
+        << QStringList{"/d/REPORT.DOCX", "/d/old.Doc"} << QStringList{};
     QTest::newRow("duplicate check keeps letter case")
         << QStringList{"/d/a.doc"} << QStringList{"/d/A.doc"} << QStringList{"/d/A.doc", "/d/a.doc"}
         << QStringList{};
@@ -264,17 +444,21 @@ void MainDialogTest::dropping_data() {
         << QStringList{}
         << QStringList{"/d/a.rtf", "/d/b.ODT", "/d/c.fodt", "/d/d.Ott",  "/d/e.wps",
                        "/d/f.WPT", "/d/g.dot", "/d/h.DOTX", "/d/i.docm", "/d/j.dotm"}
-        << QStringList{"/d/j.dotm", "/d/i.docm", "/d/h.DOTX", "/d/g.dot", "/d/f.WPT",
-                       "/d/e.wps",  "/d/d.Ott",  "/d/c.fodt", "/d/b.ODT", "/d/a.rtf"}
+        << QStringList{"/d/a.rtf", "/d/b.ODT", "/d/c.fodt", "/d/d.Ott",  "/d/e.wps",
+                       "/d/f.WPT", "/d/g.dot", "/d/h.DOTX", "/d/i.docm", "/d/j.dotm"}
         << QStringList{};
     QTest::newRow("the other kinds need their dot")
         << QStringList{} << QStringList{"/d/myrtf", "/d/notes.odt.txt", "/d/wps"} << QStringList{}
-        << QStringList{kNotWord, kNotWord, kNotWord};
+        << QStringList{kNotWord + QStringLiteral("\n已跳过 3 个不是Word文档的文件")};
     QTest::newRow("ending in doc without a dot is enough")
         << QStringList{} << QStringList{"/d/mydoc"} << QStringList{"/d/mydoc"} << QStringList{};
     QTest::newRow("each non-document is refused and the next one handled")
         << QStringList{} << QStringList{"/d/folder", "/d/notes.txt", "/d/a.doc.pdf", "/d/A.doc"}
-        << QStringList{"/d/A.doc"} << QStringList{kNotWord, kNotWord, kNotWord};
+        << QStringList{"/d/A.doc"}
+        << QStringList{kNotWord + QStringLiteral("\n已跳过 3 个不是Word文档的文件")};
+    QTest::newRow("one non-document and one listed document: a box for each")
+        << QStringList{"/d/A.doc"} << QStringList{"/d/notes.txt", "/d/A.doc", "/d/B.doc"}
+        << QStringList{"/d/B.doc", "/d/A.doc"} << QStringList{kNotWord, kAlreadyListed};
 }
 
 void MainDialogTest::dropping() {
@@ -306,7 +490,7 @@ void MainDialogTest::dropEventTakesLocalFilesOnly() {
     QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &drop);
 
-    QCOMPARE(column(dialog, 0), (QStringList{"/d/folder with space/C.docx", "/d/A.doc"}));
+    QCOMPARE(column(dialog, 0), (QStringList{"/d/A.doc", "/d/folder with space/C.docx"}));
     QVERIFY(script.shown().isEmpty());
 }
 
@@ -326,9 +510,16 @@ void MainDialogTest::removing_data() {
     QTest::addColumn<QStringList>("messages");
 
     const QString ask = QStringLiteral("确定删除吗");
-    QTest::newRow("only the topmost of several selected rows goes")
-        << QList<int>{2, 1} << QList<bool>{true} << QStringList{"/d/C.doc", "/d/A.doc"}
+    QTest::newRow("every selected row goes after one question")
+        << QList<int>{2, 0} << QList<bool>{true} << QStringList{"/d/B.doc"}
+        << QStringList{ask + QStringLiteral("\n共选中 2 个文件"), kDeleted};
+    QTest::newRow("one selected row")
+        << QList<int>{1} << QList<bool>{true} << QStringList{"/d/C.doc", "/d/A.doc"}
         << QStringList{ask, kDeleted};
+    QTest::newRow("cancel keeps every selected row")
+        << QList<int>{0, 1, 2} << QList<bool>{false}
+        << QStringList{"/d/C.doc", "/d/B.doc", "/d/A.doc"}
+        << QStringList{ask + QStringLiteral("\n共选中 3 个文件")};
     QTest::newRow("cancel keeps the row")
         << QList<int>{0} << QList<bool>{false} << QStringList{"/d/C.doc", "/d/B.doc", "/d/A.doc"}
         << QStringList{ask};
@@ -459,7 +650,7 @@ void MainDialogTest::enterOnAFocusedButtonClicksIt() {
     QWidget* add = dialog.control(IDC_ADD_FILE);
     add->setFocus();
     PromptScript script;
-    script.chooseNext(QString());
+    script.chooseNext(QStringList());
     QTest::keyClick(add, Qt::Key_Return);
     QVERIFY(script.allAnswersUsed());
     QVERIFY(dialog.isVisible());
@@ -475,10 +666,10 @@ void MainDialogTest::tabVisitsEveryControlOnce() {
     dialog.control(IDCANCEL)->setFocus();
     QTRY_COMPARE(focusedControlId(), int(IDCANCEL));
 
-    const QList<int> forward{IDC_FILE_LIST,     IDC_ADD_FILE, IDC_REMOVE_FILE,  IDC_CLEAR_LIST,
-                             IDC_START_CONVERT, IDC_ABOUT,    IDC_IMAGE_FORMAT, IDC_OUTPUT_DIR,
-                             IDC_CHOOSE_DIR,    IDC_OPEN_DIR, IDC_SIZE_SMALL,   IDC_LONG_PICTURE,
-                             IDCANCEL};
+    const QList<int> forward{IDC_FILE_LIST,    IDC_ADD_FILE,      IDC_ADD_FOLDER, IDC_REMOVE_FILE,
+                             IDC_CLEAR_LIST,   IDC_START_CONVERT, IDC_ABOUT,      IDC_IMAGE_FORMAT,
+                             IDC_OUTPUT_DIR,   IDC_CHOOSE_DIR,    IDC_OPEN_DIR,   IDC_SIZE_SMALL,
+                             IDC_LONG_PICTURE, IDCANCEL};
     QList<int> visited;
     for (qsizetype i = 0; i < forward.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
