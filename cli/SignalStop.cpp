@@ -52,6 +52,8 @@ SignalStop::SignalStop(std::atomic<bool>& stop, std::function<void()> onFirst)
 SignalStop::~SignalStop() {
     raiseEvent(m_quit.get());
     m_thread.join();
+    if (m_onFirstThread.joinable())
+        m_onFirstThread.join();
 }
 
 void SignalStop::waitForSignals() {
@@ -71,21 +73,37 @@ void SignalStop::waitForSignals() {
         if (got != static_cast<ssize_t>(sizeof info))
             continue;
         const int received = static_cast<int>(info.ssi_signo);
-        // Whoever sees the signal set finds the lock taken until the first one's work is done.
-        const std::lock_guard windingUp(m_onFirstRunning);
-        if (m_signal.exchange(received) != 0)
+        if (m_signal.load() != 0)
             std::_Exit(128 + received); // the servers die with this process
+        {
+            // Whoever sees the signal set waits in dieOfSignal until the first one's work is done.
+            const std::lock_guard lock(m_windingUp);
+            m_onFirstDone = false;
+            m_signal = received;
+        }
         m_stop = true;
         raiseEvent(m_stopped.get());
-        if (m_onFirst)
-            m_onFirst();
+        // On a thread of its own: ending the servers may wait (for a server being started),
+        // and meanwhile this thread must see a second signal.
+        m_onFirstThread = std::thread([this] {
+            if (m_onFirst)
+                m_onFirst();
+            {
+                const std::lock_guard lock(m_windingUp);
+                m_onFirstDone = true;
+            }
+            m_woundUp.notify_all();
+        });
     }
 }
 
 void SignalStop::dieOfSignal() {
     // The first signal's work (ending the servers, removing their folders) must be done: the
     // batch may have noticed the stop before it was.
-    { const std::lock_guard wait(m_onFirstRunning); }
+    {
+        std::unique_lock lock(m_windingUp);
+        m_woundUp.wait(lock, [this] { return m_onFirstDone; });
+    }
     const int signal = m_signal.load();
     std::fflush(nullptr);
     std::signal(signal, SIG_DFL);

@@ -3,6 +3,7 @@
 #include "SystemCalls.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -10,8 +11,9 @@
 // Ends a batch promptly on SIGINT, SIGTERM, SIGHUP, SIGUSR1 or SIGUSR2 (schedulers send the last
 // two as a warning before a time limit). The signals are read by a thread of their own through a
 // signal descriptor instead of a handler, so that the first one can do real work at once: set the
-// stop flag, make `stoppedFd` readable and run `onFirst` (which kills the office servers, so that
-// a call waiting on one fails at once). A second signal ends the process at once. The thread is
+// stop flag, make `stoppedFd` readable and run `onFirst` on a thread of its own (it kills the
+// office servers, so that a call waiting on one fails at once). A second signal ends the process
+// at once, whatever onFirst is still waiting for. The thread is
 // woken to end through a descriptor of its own, not a signal, so no signal sent from outside can
 // end it. Construct it before any other thread starts, so that every thread inherits the blocked
 // signals.
@@ -39,9 +41,12 @@ private:
     std::atomic<bool>& m_stop;
     std::function<void()> m_onFirst;
     std::atomic<int> m_signal{0};
-    std::mutex m_onFirstRunning; // held while onFirst runs
-    FileDescriptor m_signals;    // the signal descriptor
-    FileDescriptor m_quit;       // wakes the thread when the program ends normally
-    FileDescriptor m_stopped;    // see stoppedFd
+    std::mutex m_windingUp;
+    std::condition_variable m_woundUp;
+    bool m_onFirstDone = true; // false from the first signal until onFirst has returned
+    std::thread m_onFirstThread;
+    FileDescriptor m_signals; // the signal descriptor
+    FileDescriptor m_quit;    // wakes the thread when the program ends normally
+    FileDescriptor m_stopped; // see stoppedFd
     std::thread m_thread;
 };

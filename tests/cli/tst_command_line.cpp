@@ -1,11 +1,16 @@
 #include "ConvertOptions.h"
 #include "ExitStatus.h"
 #include "ProgressLine.h"
+#include "SignalStop.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ProgressFigures)
 Q_DECLARE_METATYPE(Verbosity)
@@ -459,6 +464,41 @@ private slots:
             QVERIFY2(line.contains(part), qPrintable(line));
         // Never wider than the terminal, or the next redraw leaves the rest behind.
         QVERIFY(progressLine(figures, 30).size() < 30);
+    }
+
+    // The first signal's work (ending the servers) may wait, for a server being started: a
+    // second signal ends the process all the same, at once.
+    void aSecondSignalEndsTheProcessWhileTheFirstOnesWorkWaits() {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::atomic<bool> stop{false};
+            std::atomic<bool> winding{false};
+            SignalStop watching(stop, [&] {
+                winding = true;
+                for (;;)
+                    ::pause();
+            });
+            ::kill(::getpid(), SIGTERM);
+            while (!winding)
+                ::sched_yield();
+            ::kill(::getpid(), SIGUSR1);
+            for (;;)
+                ::pause();
+        }
+        int status = 0;
+        pid_t ended = 0;
+        // Only a guard against a child that never ends.
+        for (int waited = 0; waited < 600 && (ended = ::waitpid(child, &status, WNOHANG)) == 0;
+             ++waited)
+            QTest::qWait(100);
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            QFAIL("the second signal did not end the process");
+        }
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 128 + SIGUSR1);
     }
 };
 
