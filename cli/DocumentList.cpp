@@ -125,7 +125,10 @@ Result<QByteArray> readUntilEnd(int fd, const QString& source, int stoppedFd) {
 Result<QByteArray> readList(const QString& source, int stoppedFd) {
     if (source == QLatin1String("-"))
         return readUntilEnd(STDIN_FILENO, source, stoppedFd);
-    const FileDescriptor fd(::open(encodeLocalPath(source).constData(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: opening a named pipe would wait for its writer, and no stop would be seen
+    // meanwhile. Reading waits for the writer instead, and for the stop.
+    const FileDescriptor fd(
+        ::open(encodeLocalPath(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.isOpen())
         return Failed(FailureReason::of(FailureKind::CannotReadList, printablePath(source),
                                         systemErrorText(errno)));

@@ -388,6 +388,34 @@ private slots:
         QVERIFY(QDir(out.path()).isEmpty());
     }
 
+    // A named pipe as the list whose writer never comes: the wait for it does not hold a stop
+    // back.
+    void aSignalStopsTheWaitForAListsWriter() {
+        QTemporaryDir out;
+        const QString list = work.filePath("never-written");
+        QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+        QProcess process;
+        process.start(QStringLiteral(TESSALY_CONVERT_PATH),
+                      {"-o", out.path(), "--files-from", list});
+        QVERIFY(process.waitForStarted());
+        // The list is open, so the signals are watched by now.
+        const auto listIsOpen = [&] {
+            QDirIterator descriptors(QStringLiteral("/proc/%1/fd").arg(process.processId()),
+                                     QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+            while (descriptors.hasNext())
+                if (QFileInfo(descriptors.next()).symLinkTarget() == list)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listIsOpen(), 20000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), int(SIGTERM));
+        QVERIFY(QDir(out.path()).isEmpty());
+        QFile::remove(list);
+    }
+
     // `--report - | head -0`: the report's reader is gone. The program says so and stops the
     // batch, instead of dying of SIGPIPE or converting on without an account.
     void aReportThatCannotBeWrittenStopsTheBatch() {
@@ -536,9 +564,11 @@ private slots:
         const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
         QCOMPARE(terminal.exitCode(), 0);
         QVERIFY2(shown.contains("\r\033[K[####"), qPrintable(shown));
-        // Once a document is done, the time left is an estimate, not a placeholder.
+        // Once a document is done, the time left is an estimate, not a placeholder. A rate has
+        // two decimals below 10 a second, one from there on.
         const QRegularExpression progress(QStringLiteral(
-            "\\] [12]/3  \\d+\\.\\d\\d docs/s  \\d+\\.\\d\\d pages/s  ETA \\d+:\\d\\d  "));
+            "\\] [12]/3  (\\d\\.\\d\\d|\\d{2,}\\.\\d) docs/s  (\\d\\.\\d\\d|\\d{2,}\\.\\d) "
+            "pages/s  ETA \\d+:\\d\\d  "));
         QVERIFY2(progress.match(shown).hasMatch(), qPrintable(shown));
         QVERIFY(shown.contains("Converted 3 of 3 documents"));
     }
