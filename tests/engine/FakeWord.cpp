@@ -148,11 +148,19 @@ QStringList FakeWordState::callNames() const {
 }
 
 void registerFakeWord(const std::shared_ptr<FakeWordState>& state) {
-    RegisterProgId(QStringLiteral("Word.Application"), [state](DispatchPtr& object) {
-        ++state->applicationsCreated;
-        object = DispatchPtr(new FakeObject(state, QStringLiteral("Application")));
-        return S_OK;
-    });
+    ServerLifetime lifetime;
+    lifetime.endAll = [state] {
+        if (state->onEndAllServers)
+            state->onEndAllServers();
+    };
+    RegisterProgId(
+        QStringLiteral("Word.Application"),
+        [state](DispatchPtr& object) {
+            ++state->applicationsCreated;
+            object = DispatchPtr(new FakeObject(state, QStringLiteral("Application")));
+            return S_OK;
+        },
+        lifetime);
 }
 
 void unregisterFakeWord() {

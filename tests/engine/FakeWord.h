@@ -48,6 +48,9 @@ struct FakeWordState {
     // The PasswordDocument of each Documents.Open of a protected document, empty for none.
     QStringList passwordsTried;
     int applicationsCreated = 0;
+    // Called, from the thread that ends them, when every server is ended (EndAllServers), as
+    // stopping a batch does.
+    std::function<void()> onEndAllServers;
 
     QStringList callNames() const; // "Object.dispid" in order
 };

@@ -29,10 +29,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace window_test;
 
@@ -836,13 +837,26 @@ void ConversionControlTest::endingDuringABatch() {
     QFETCH(bool, answer);
 
     Stage stage(4);
-    // Word is slow on the second page of the first document, long enough for the user to
-    // ask to leave while that page is being fetched.
+    // Word holds the second page of the first document while the user asks to leave, until
+    // the servers are ended (which fails a call in flight) or the user stays.
     std::atomic<bool> onSecondPage{false};
+    std::mutex holding;
+    std::condition_variable released;
+    bool goOn = false;
+    const auto release = [&] {
+        {
+            std::lock_guard lock(holding);
+            goOn = true;
+        }
+        released.notify_all();
+    };
+    stage.word->onEndAllServers = release;
     const QByteArray blank = makeTestPdf(QSizeF(210, 297), QRectF());
-    stage.word->script.pageBits = [&onSecondPage, blank](int page) {
-        if (page == 2 && !onSecondPage.exchange(true))
-            QThread::sleep(4);
+    stage.word->script.pageBits = [&, blank](int page) {
+        if (page == 2 && !onSecondPage.exchange(true)) {
+            std::unique_lock lock(holding);
+            released.wait(lock, [&] { return goOn; });
+        }
         return automation::Variant::fromBytes(blank);
     };
     CTessalyDlg dialog;
@@ -872,6 +886,7 @@ void ConversionControlTest::endingDuringABatch() {
     QCOMPARE(script.shownTexts(), QStringList{askExitWithWaiting(2)});
 
     if (!answer) {
+        release();
         QVERIFY(dialog.isVisible());
         QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
         QCOMPARE(states(dialog), QStringList(2, convertedState(4)));
