@@ -26,6 +26,7 @@ constexpr int kFewestDotsPerInch = 10;
 constexpr int kMostDotsPerInch = 2400;
 constexpr int kMostGap = 1000;
 constexpr int kMostColumns = 100;
+constexpr int kThumbnailWidth = 300;
 
 bool isFolder(const QString& path) {
     struct stat status {};
@@ -102,9 +103,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
             "width asked for (long-1.jpg; one too tall for its format, or for --max-height, is "
             "split at pages into long-1.jpg, long-2.jpg, ...); 'grid' or 'grid=COLUMNS', the "
             "pages small on sheets, %1 columns unless given, each page's number under it "
-            "(grid-1.jpg, ...; --width 300 makes thumbnails). Each layout keeps its own "
-            "pictures and record in the document's folder.")
-            .arg(PageLayout::kDefaultColumns),
+            "(grid-1.jpg, ...; each page %2 pixels wide unless --size, --dpi, --width or "
+            "--height is given). Each layout keeps its own pictures and record in the "
+            "document's folder.")
+            .arg(PageLayout::kDefaultColumns)
+            .arg(kThumbnailWidth),
         "pages|long|grid[=COLUMNS]", "pages");
     const QCommandLineOption gap(
         "gap",
@@ -309,6 +312,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                       .arg(kMostColumns)
                                       .arg(grid.captured(2)));
         }
+        // A sheet is for glancing over a document: unless a size is asked for, its pages are
+        // thumbnails, not the fixed canvas four times across.
+        if (scalesGiven == 0)
+            options.scale = PictureScale::width(kThumbnailWidth);
     } else if (layoutName == QLatin1String("long")) {
         options.layout.kind = PageLayout::Kind::Long;
     } else if (layoutName != QLatin1String("pages")) {

@@ -308,6 +308,15 @@ private slots:
         QCOMPARE(parsed.options.layout.fileStem(), stem);
     }
 
+    // Sheets are of thumbnails unless a size is asked for.
+    void sheetsAreOfThumbnails() {
+        QCOMPARE(parse({"--layout", "grid", "a.docx"}).options.scale.text(), "width 300");
+        QCOMPARE(parse({"--layout", "grid", "--dpi", "50", "a.docx"}).options.scale.text(),
+                 "dpi 50");
+        QVERIFY(parse({"--layout", "grid", "-s", "small", "a.docx"}).options.scale.isFixedCanvas());
+        QVERIFY(parse({"--layout", "long", "a.docx"}).options.scale.isFixedCanvas());
+    }
+
     void usageErrorsSayWhatIsWrong_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("mentions");
