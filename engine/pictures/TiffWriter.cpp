@@ -48,6 +48,9 @@ int mapNothing(thandle_t, tdata_t*, toff_t*) {
 void unmapNothing(thandle_t, tdata_t, toff_t) {}
 
 constexpr tsize_t kStripBytes = 1 << 16;
+// zlib's level 3: a 100-page document at 300 dpi comes within 1% of the default level's (6)
+// size in half its time.
+constexpr int kDeflateLevel = 3;
 
 } // namespace
 
@@ -110,6 +113,7 @@ bool TiffWriter::beginPage(QSize size, int dotsPerMeter, PictureColour colour, i
             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                          samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK) &&
             TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+            TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, kDeflateLevel) &&
             TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
             TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                          static_cast<std::uint32_t>(std::max<tsize_t>(1, kStripBytes / rowBytes)));
