@@ -41,8 +41,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-convert: %s\nTry 'tessaly-convert --help'.\n",
                      qPrintable(parsed.text));
         return 2;
-    case CommandLineAction::Check:
-        return runCompletionCheck(parsed.options, signalStop.stoppedFd());
+    case CommandLineAction::Check: {
+        // A check stopped halfway proved nothing: it ends by the signal, not as "some missing".
+        const int status = runCompletionCheck(parsed.options, signalStop.stoppedFd());
+        if (signalStop.signal() != 0)
+            signalStop.dieOfSignal();
+        return status;
+    }
     case CommandLineAction::Convert:
         break;
     }

@@ -389,14 +389,20 @@ private slots:
     }
 
     // A named pipe as the list whose writer never comes: the wait for it does not hold a stop
-    // back.
+    // back, in a conversion or a check.
+    void aSignalStopsTheWaitForAListsWriter_data() {
+        QTest::addColumn<QString>("listOption");
+        QTest::newRow("convert") << QStringLiteral("--files-from");
+        // A check stopped halfway proved nothing: it ends by the signal, not as "some missing".
+        QTest::newRow("check") << QStringLiteral("--check");
+    }
     void aSignalStopsTheWaitForAListsWriter() {
+        QFETCH(QString, listOption);
         QTemporaryDir out;
         const QString list = work.filePath("never-written");
         QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
         QProcess process;
-        process.start(QStringLiteral(TESSALY_CONVERT_PATH),
-                      {"-o", out.path(), "--files-from", list});
+        process.start(QStringLiteral(TESSALY_CONVERT_PATH), {"-o", out.path(), listOption, list});
         QVERIFY(process.waitForStarted());
         // The list is open, so the signals are watched by now.
         const auto listIsOpen = [&] {
