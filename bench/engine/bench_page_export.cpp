@@ -4,7 +4,7 @@
 //   page render  renderPagePicture: loading the bytes, Qt PDF's render, laying it over white
 //   qt encode    Qt's image writer with default settings, into memory
 //   encode       encodePicture, into memory
-//   save         savePicture: encodePicture into a file
+//   save         writePicture: encodePicture into a file
 // Each is the median over the repetitions, wall time with the thread's CPU time in brackets
 // (on a busy machine the CPU time is the steadier of the two). Then two threads render at once,
 // to show whether drawing runs in parallel.
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
             const QString fileName =
                 out.filePath(QStringLiteral("1.") + QString::fromLatin1(format));
             const Timing save = timed(repetitions, [&] {
-                if (!savePicture(picture, fileName))
+                if (!writePicture(picture, fileName))
                     std::fprintf(stderr, "save failed\n");
             });
             std::printf("%-7s %-6s %15s %15s %15s %15s %15s\n", sizeNames[sizeChoice],

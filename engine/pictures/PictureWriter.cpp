@@ -41,7 +41,3 @@ Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QSt
     return writeEncoded(picture, fileName, quality, choices,
                         [&](const auto& fill) { return writeWholeFile(folder, name, fill); });
 }
-
-bool savePicture(const QImage& picture, const QString& fileName) {
-    return writePicture(picture, fileName).has_value();
-}

@@ -18,6 +18,3 @@ Result<> writePicture(const QImage& picture, const QString& fileName, int qualit
 // The same, into the open `folder` under the last component of `fileName`.
 Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
                       int quality = -1, const EncoderChoices& choices = {});
-
-// writePicture with the encoder's default settings; true when the picture was written.
-bool savePicture(const QImage& picture, const QString& fileName);

@@ -39,11 +39,11 @@ private slots:
         QTemporaryDir dir;
         QImage picture(10, 10, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        QVERIFY(!savePicture(picture, dir.filePath("missing/1.png")));
-        QVERIFY(!savePicture(QImage(), dir.filePath("1.png")));
-        QVERIFY(!savePicture(picture, dir.filePath("1.xyz")));
+        QVERIFY(!writePicture(picture, dir.filePath("missing/1.png")));
+        QVERIFY(!writePicture(QImage(), dir.filePath("1.png")));
+        QVERIFY(!writePicture(picture, dir.filePath("1.xyz")));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-        QVERIFY(savePicture(picture, dir.filePath("1.png")));
+        QVERIFY(writePicture(picture, dir.filePath("1.png")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"1.png"});
     }
 
