@@ -42,6 +42,32 @@ int createTemporary(int folder, const QByteArray& name, QByteArray& temporaryNam
     return -1;
 }
 
+// The temporary file, whose writes go on until everything is written or the system refuses, and
+// keep the system's reason. QFile stops at a partial write without an error (a disk that fills up
+// in the middle of a picture), and the encoder then only knows that it could not go on.
+class TemporaryFile : public QFile {
+public:
+    int systemError = 0; // errno of the first write the system refused
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        qint64 written = 0;
+        while (written < length) {
+            const ssize_t now =
+                ::write(handle(), data + written, static_cast<std::size_t>(length - written));
+            if (now < 0 && errno == EINTR)
+                continue;
+            if (now < 0) {
+                if (systemError == 0)
+                    systemError = errno;
+                return written > 0 ? written : -1;
+            }
+            written += now;
+        }
+        return written;
+    }
+};
+
 } // namespace
 
 Result<> writeWholeFile(const QString& fileName,
@@ -104,9 +130,11 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
     };
     // The descriptor is closed here, not by QFile, whose close() keeps no error: on network
     // file systems a write's failure may show only there.
-    QFile file;
-    // Open for reading too: a TIFF's writer reads back the directories it links.
-    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
+    TemporaryFile file;
+    // Open for reading too: a TIFF's writer reads back the directories it links. Unbuffered:
+    // every write reaches writeData, which keeps the system's reason.
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered,
+                   QFileDevice::DontCloseHandle)) {
         ::close(fd);
         return discard(notWritten(file.errorString()));
     }
@@ -125,6 +153,8 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
     const int closeError = errno;
     // The system's own reason comes first: an encoder that stops at a failed write only knows
     // that it could not go on.
+    if (file.systemError != 0)
+        return discard(failedWith(file.systemError));
     if (systemFailure != QFileDevice::NoError)
         return discard(notWritten(systemText));
     if (!written)

@@ -6,8 +6,12 @@
 #include "TestPdf.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class PageExportTest : public QObject {
     Q_OBJECT
@@ -33,6 +37,39 @@ private slots:
         QCOMPARE(pictureSize(7, 1), QSize(2970, 2100));
         QCOMPARE(pictureSize(1, 2), QSize(4200, 5940));
         QCOMPARE(pictureSize(3, -1), QSize(840, 1188));
+    }
+
+    // A file that the system stops in the middle of a write (a disk that fills up: here the
+    // process's limit on a file's size, which fails the write after the one it cut short) fails
+    // with the system's own reason, in every format, and leaves no file behind.
+    void aWriteTheSystemCutsShortFailsWithTheSystemsReason_data() {
+        QTest::addColumn<QString>("format");
+        for (const char* format : {"jpg", "png", "bmp", "webp"})
+            QTest::newRow(format) << format;
+    }
+    void aWriteTheSystemCutsShortFailsWithTheSystemsReason() {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        // Noise, so that no format makes it small.
+        QImage picture(400, 300, QImage::Format_RGB32);
+        QRandomGenerator noise(7);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, noise.generate() | 0xff000000);
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 50000;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const Result<> written = writePicture(picture, dir.filePath("1." + format));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        QCOMPARE(written.error().kind, FailureKind::CannotWritePicture);
+        QCOMPARE(written.error().systemError, EFBIG);
+        QCOMPARE(written.error().detail, systemErrorText(EFBIG));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 
     void aFailedSaveLeavesNoFileUnderThePagesName() {
