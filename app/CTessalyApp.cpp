@@ -6,8 +6,10 @@
 #include "ProductInfo.h"
 #include "QtChineseTranslation.h"
 #include "SingleInstance.h"
+#include "WindowChoices.h"
 
 #include <QFileInfo>
+#include <QSettings>
 
 CTessalyApp::CTessalyApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Message boxes are captioned with the program file's name without its extension, whatever
@@ -38,9 +40,15 @@ bool CTessalyApp::InitInstance() {
     office::registerOfficeServer(options);
 
     CTessalyDlg dialog;
+    // The output folder, format, size and the folder documents were last added from come back
+    // as they were left.
+    QSettings remembered(QSettings::NativeFormat, QSettings::UserScope, productInstanceName(),
+                         QStringLiteral("window"));
+    dialog.restoreChoices(loadWindowChoices(remembered));
     connect(&instance, &SingleInstance::activationRequested, &dialog,
             [&dialog] { bringForward(&dialog); });
     dialog.exec();
+    saveWindowChoices(remembered, dialog.choices());
     return false;
 }
 

@@ -18,6 +18,7 @@
 #include "ProductInfo.h"
 #include "ProgramVersions.h"
 #include "TessalyResources.h"
+#include "WindowFit.h"
 #include "WordDocumentName.h"
 #include "WordSession.h"
 #include "automation/ProgIdRegistry.h"
@@ -40,6 +41,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSet>
 #include <QTimerEvent>
 #include <QUrl>
@@ -92,7 +95,7 @@ CTessalyDlg::CTessalyDlg()
       m_btnStop(QStringLiteral("停止"), this), m_btnAddFolder(QStringLiteral("添加目录"), this) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Tessaly"));
     setFont(dialogFont());
     setAcceptDrops(true);
@@ -117,8 +120,9 @@ QWidget* CTessalyDlg::control(int id) const {
 
 void CTessalyDlg::createTemplateControls() {
     const DialogBaseUnits base = dialogBaseUnits(font());
-    const auto place = [base](QWidget* control, int x, int y, int width, int height) {
+    const auto place = [this, base](QWidget* control, int x, int y, int width, int height) {
         control->setGeometry(dialogUnitsToPixels(QRect(x, y, width, height), base));
+        m_templateGeometry.insert(control, control->geometry());
     };
     const auto label = [this, &place](const QString& text, int x, int y, int width, int height) {
         auto* created = new QLabel(text, this);
@@ -162,6 +166,7 @@ void CTessalyDlg::createTemplateControls() {
     place(format, 57, 289, 47, 30);
     // The template's height is that of the dropped-down list; the closed box keeps its own.
     format->resize(format->width(), format->sizeHint().height());
+    m_templateGeometry.insert(format, format->geometry());
 
     label(QStringLiteral("图片输出格式："), 6, 289, 49, 8);
     label(QStringLiteral("输出文件目录："), 6, 313, 49, 8);
@@ -228,7 +233,12 @@ void CTessalyDlg::createTemplateControls() {
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    setFixedSize(dialogUnitsToPixels(QRect(0, 0, 351, 350), base).size());
+    // The template's size is where the window starts; it may grow, and shrink as far as half the
+    // list's height, so that it fits a small or highly scaled screen.
+    m_templateSize = dialogUnitsToPixels(QRect(0, 0, 351, 350), base).size();
+    resize(m_templateSize);
+    setMinimumSize(m_templateSize.width(),
+                   m_templateSize.height() - m_templateGeometry.value(&m_fileList).height() / 2);
 
     connect(&m_btnAdd, &QPushButton::clicked, this, &CTessalyDlg::OnAddFile);
     connect(&m_btnAddFolder, &QPushButton::clicked, this, &CTessalyDlg::OnAddFolder);
@@ -286,25 +296,79 @@ void CTessalyDlg::paintEvent(QPaintEvent*) {
     OnPaint(painter);
 }
 
-// The skin is stretched over the whole client area, both sides scaled on their own. Only the
-// scaled copy is kept: the dialog cannot be resized, so it is made once.
+// The skin is stretched over the template's size, both sides scaled on their own, and drawn
+// from the top left corner; a larger window shows the skin's own flat grey beyond it, so the
+// banner keeps its shape whatever the window's size. Only the scaled copy is kept, made once.
 const QPixmap& CTessalyDlg::skinForCurrentSize() {
-    if (m_scaledSkin.size() != size()) {
+    if (m_scaledSkin.size() != m_templateSize) {
         registerTessalyResources();
         const QImage skin(QStringLiteral(":/skin/main-background.png"));
-        m_scaledSkin = skin.isNull() ? QPixmap()
-                                     : QPixmap::fromImage(skin.scaled(size(), Qt::IgnoreAspectRatio,
-                                                                      Qt::SmoothTransformation));
+        m_scaledSkin = skin.isNull()
+                           ? QPixmap()
+                           : QPixmap::fromImage(skin.scaled(m_templateSize, Qt::IgnoreAspectRatio,
+                                                            Qt::SmoothTransformation));
     }
     return m_scaledSkin;
 }
 
 void CTessalyDlg::OnEraseBkgnd(QPainter& painter) {
+    painter.fillRect(rect(), busy_indicator::clearingColour());
     const QPixmap& skin = skinForCurrentSize();
-    if (skin.isNull())
-        painter.fillRect(rect(), busy_indicator::clearingColour());
-    else
+    if (!skin.isNull())
         painter.drawPixmap(0, 0, skin);
+}
+
+// The list takes what the window gains or loses; the buttons beside it keep to the right edge,
+// the choices below it to the bottom edge, and the output folder's box widens with the window.
+void CTessalyDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int dx = width() - m_templateSize.width();
+    const int dy = height() - m_templateSize.height();
+    const QRect list = m_templateGeometry.value(&m_fileList);
+    const QRect folderBox = m_templateGeometry.value(control(IDC_OUTPUT_DIR));
+    for (auto placed = m_templateGeometry.cbegin(); placed != m_templateGeometry.cend(); ++placed) {
+        QWidget* widget = placed.key();
+        QRect at = placed.value();
+        if (widget == &m_fileList) {
+            at.adjust(0, 0, dx, dy);
+        } else if (at.top() >= list.bottom()) {
+            at.translate(0, dy);
+            if (widget == control(IDC_OUTPUT_DIR))
+                at.adjust(0, 0, dx, 0);
+            else if (at.left() >= folderBox.right())
+                at.translate(dx, 0);
+        } else if (at.left() >= list.right()) {
+            at.translate(dx, 0);
+            // A shorter list draws the column of buttons beside it together, so that the
+            // column ends where the list does.
+            if (dy < 0) {
+                const double scale = double(list.height() + dy) / list.height();
+                at = QRect(at.left(), list.top() + int((at.top() - list.top()) * scale), at.width(),
+                           int(at.height() * scale));
+            }
+        }
+        widget->setGeometry(at);
+    }
+    if (m_progressText)
+        placeProgressText();
+}
+
+// A window taller than the screen's free area would have its bottom out of reach: it opens as
+// tall as the area allows, at the area's top.
+void CTessalyDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_fittedToScreen || !screen())
+        return;
+    m_fittedToScreen = true;
+    const QRect available = screen()->availableGeometry();
+    // Before the window manager has framed the window its frame is not known; a title bar is
+    // about this tall.
+    const int frame = std::max(frameGeometry().height() - height(), 32);
+    const QSize fitted = fittedWindowSize(size(), minimumSize(), available.size(), frame);
+    if (fitted == size())
+        return;
+    resize(fitted);
+    move(x(), std::max(available.top(), std::min(y(), available.bottom() - frame - height())));
 }
 
 void CTessalyDlg::OnPaint(QPainter& painter) {
@@ -376,6 +440,33 @@ std::unique_ptr<QMenu> CTessalyDlg::listMenu(int row) {
     menu->addAction(QStringLiteral("重新转换失败项"), this, &CTessalyDlg::OnRetryFailed)
         ->setEnabled(idle && anyFailed);
     return menu;
+}
+
+WindowChoices CTessalyDlg::choices() const {
+    WindowChoices chosen;
+    chosen.outputFolder = outputFolder();
+    chosen.imageFormat = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
+    const auto checked = [this](int id) {
+        return static_cast<QRadioButton*>(control(id))->isChecked();
+    };
+    chosen.imageSize = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
+    chosen.addFolder = m_addFolder;
+    return chosen;
+}
+
+// What no longer holds (a folder since removed, a format this build does not offer) leaves the
+// default in place.
+void CTessalyDlg::restoreChoices(const WindowChoices& remembered) {
+    if (!remembered.outputFolder.isEmpty() && QFileInfo(remembered.outputFolder).isDir())
+        static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->setText(remembered.outputFolder);
+    auto* format = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT));
+    if (const int index = format->findText(remembered.imageFormat); index >= 0)
+        format->setCurrentIndex(index);
+    const int sizes[] = {IDC_SIZE_LARGE, IDC_SIZE_MEDIUM, IDC_SIZE_SMALL};
+    if (remembered.imageSize >= 1 && remembered.imageSize <= 3)
+        static_cast<QRadioButton*>(control(sizes[remembered.imageSize - 1]))->setChecked(true);
+    if (!remembered.addFolder.isEmpty() && QFileInfo(remembered.addFolder).isDir())
+        m_addFolder = remembered.addFolder;
 }
 
 void CTessalyDlg::OnSysCommand(int command) {

@@ -4,10 +4,12 @@
 #include "CTransParentButton.h"
 #include "DocumentList.h"
 #include "FailureReason.h"
+#include "WindowChoices.h"
 #include "WindowNotifier.h"
 
 #include <QBasicTimer>
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QPixmap>
 #include <QStringList>
@@ -32,6 +34,9 @@ public:
     ~CTessalyDlg() override;
 
     QWidget* control(int id) const;
+    // The choices to remember for the next run, and those remembered from the last.
+    WindowChoices choices() const;
+    void restoreChoices(const WindowChoices& remembered);
     // The document list's right-click menu for the row at `row` (-1: below the rows).
     std::unique_ptr<QMenu> listMenu(int row);
     bool batchRunning() const { return m_batchRunning; }
@@ -69,6 +74,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void customEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -125,6 +132,11 @@ private:
     int m_drawnBusyStep = 0;
     bool m_indicatorCleared = false;
     QPixmap m_scaledSkin;
+    // The template's size and each control's place at that size; the window's layout follows
+    // from them at any size.
+    QSize m_templateSize;
+    QHash<QWidget*, QRect> m_templateGeometry;
+    bool m_fittedToScreen = false;
 
     bool m_batchRunning = false;
     // The rows of the running batch, by their place in it; the notices name that place.

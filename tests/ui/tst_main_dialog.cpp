@@ -3,6 +3,8 @@
 #include "ControlIds.h"
 #include "ConvertProgress.h"
 #include "PromptScript.h"
+#include "WindowChoices.h"
+#include "WindowFit.h"
 #include "WindowTestKit.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -149,7 +152,115 @@ private slots:
     void hundredsAtOnce();
     void deleteRemovesTheSelectedRows();
     void theListsMenuOffersTheSameCommands();
+    void resizingGivesTheListTheRoom_data();
+    void resizingGivesTheListTheRoom();
+    void theWindowFitsTheScreen_data();
+    void theWindowFitsTheScreen();
+    void choicesAreRememberedForTheNextRun();
 };
+
+void MainDialogTest::resizingGivesTheListTheRoom_data() {
+    QTest::addColumn<QSize>("change");
+    QTest::newRow("larger") << QSize(300, 200);
+    QTest::newRow("as small as allowed") << QSize(0, -1000);
+}
+
+// The list takes what the window gains or loses, the buttons keep to the right edge and the
+// choices to the bottom; nothing overlaps the list or leaves the window, and the banner keeps
+// its shape.
+void MainDialogTest::resizingGivesTheListTheRoom() {
+    QFETCH(QSize, change);
+    CTessalyDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize before = dialog.size();
+    std::map<int, QRect> was;
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        was[child->property("controlId").toInt()] = child->geometry();
+    const QImage bannerBefore = dialog.grab(QRect(0, 0, before.width(), 100)).toImage();
+
+    dialog.resize(before + change);
+    QTRY_COMPARE(dialog.size(), (before + change).expandedTo(dialog.minimumSize()));
+    const int dx = dialog.width() - before.width();
+    const int dy = dialog.height() - before.height();
+    const QRect list = fileList(dialog)->geometry();
+    QCOMPARE(list, was[IDC_FILE_LIST].adjusted(0, 0, dx, dy));
+    // The buttons beside the list keep to the right; a shorter list draws them together.
+    for (int id : {IDC_ADD_FILE, IDC_START_CONVERT, IDCANCEL}) {
+        QCOMPARE(dialog.control(id)->x(), was[id].x() + dx);
+        if (dy >= 0)
+            QCOMPARE(dialog.control(id)->geometry(), was[id].translated(dx, 0));
+        QVERIFY(dialog.control(id)->geometry().bottom() <= list.bottom());
+    }
+    for (int id : {IDC_IMAGE_FORMAT, IDC_SIZE_MEDIUM})
+        QCOMPARE(dialog.control(id)->geometry(), was[id].translated(0, dy));
+    QCOMPARE(dialog.control(IDC_OPEN_DIR)->geometry(), was[IDC_OPEN_DIR].translated(dx, dy));
+    QCOMPARE(dialog.control(IDC_OUTPUT_DIR)->geometry(),
+             was[IDC_OUTPUT_DIR].translated(0, dy).adjusted(0, 0, dx, 0));
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child == fileList(dialog))
+            continue;
+        QVERIFY2(dialog.rect().contains(child->geometry()), qPrintable(child->objectName()));
+        QVERIFY2(!child->geometry().intersects(list), qPrintable(child->objectName()));
+        for (QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(other == child || !other->isVisible() ||
+                         !other->geometry().intersects(child->geometry()),
+                     qPrintable(child->objectName() + " " + other->objectName()));
+    }
+    QCOMPARE(dialog.grab(QRect(0, 0, before.width(), 100)).toImage(), bannerBefore);
+}
+
+void MainDialogTest::theWindowFitsTheScreen_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("fitted");
+    // The screen less a 40-pixel panel, in the window's own (scaled) pixels; a 32-pixel title.
+    QTest::newRow("1366 x 768 at 100 %") << QSize(1366, 728) << QSize(614, 696);
+    QTest::newRow("1920 x 1080 at 150 %") << QSize(1280, 693) << QSize(614, 661);
+    QTest::newRow("1920 x 1080 at 100 %") << QSize(1920, 1040) << QSize(614, 744);
+    QTest::newRow("smaller than the smallest window") << QSize(800, 500) << QSize(614, 521);
+}
+
+void MainDialogTest::theWindowFitsTheScreen() {
+    QFETCH(QSize, available);
+    QFETCH(QSize, fitted);
+    CTessalyDlg dialog;
+    QCOMPARE(dialog.minimumSize(), QSize(614, 521));
+    QCOMPARE(fittedWindowSize(dialog.size(), dialog.minimumSize(), available, 32), fitted);
+}
+
+void MainDialogTest::choicesAreRememberedForTheNextRun() {
+    QTemporaryDir folders;
+    const QString out = folders.filePath("图片");
+    const QString documents = folders.filePath("文档");
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(documents));
+    QSettings settings(folders.filePath("window.conf"), QSettings::IniFormat);
+    {
+        CTessalyDlg first;
+        PromptScript script;
+        script.chooseNext(out);
+        first.OnChooseFolder();
+        script.chooseNext(QStringList{QDir(documents).filePath("a.docx")});
+        first.OnAddFile();
+        static_cast<QComboBox*>(first.control(IDC_IMAGE_FORMAT))->setCurrentText("png");
+        static_cast<QRadioButton*>(first.control(IDC_SIZE_LARGE))->setChecked(true);
+        saveWindowChoices(settings, first.choices());
+    }
+    CTessalyDlg next;
+    next.restoreChoices(loadWindowChoices(settings));
+    QCOMPARE(static_cast<QLineEdit*>(next.control(IDC_OUTPUT_DIR))->text(), out);
+    QCOMPARE(static_cast<QComboBox*>(next.control(IDC_IMAGE_FORMAT))->currentText(), "png");
+    QVERIFY(static_cast<QRadioButton*>(next.control(IDC_SIZE_LARGE))->isChecked());
+    QCOMPARE(next.choices().addFolder, documents);
+
+    // What no longer holds leaves the defaults.
+    CTessalyDlg fresh;
+    const WindowChoices defaults = fresh.choices();
+    fresh.restoreChoices({folders.filePath("gone"), "gif", 7, folders.filePath("gone too")});
+    QCOMPARE(fresh.choices().outputFolder, defaults.outputFolder);
+    QCOMPARE(fresh.choices().imageFormat, "jpg");
+    QCOMPARE(fresh.choices().imageSize, 2);
+    QCOMPARE(fresh.choices().addFolder, QString());
+}
 
 namespace {
 
@@ -312,8 +423,12 @@ void MainDialogTest::theListsMenuOffersTheSameCommands() {
 void MainDialogTest::freshStartHasTheDefaults() {
     CTessalyDlg dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tessaly V8.2"));
-    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+    // It opens at the template's size and can be made larger, or smaller down to half the
+    // list, to fit the screen.
+    QCOMPARE(dialog.size(), QSize(614, 744));
+    QCOMPARE(dialog.minimumSize(), QSize(614, 744 - fileList(dialog)->height() / 2));
+    QCOMPARE(dialog.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
 
     const auto* format = static_cast<QComboBox*>(dialog.control(IDC_IMAGE_FORMAT));
     QStringList formats;
