@@ -22,5 +22,6 @@ BatchRequest batchRequestFor(const ConvertOptions& options) {
     request.libreOfficeVersion = ProgramVersions::current().libreOffice;
     request.documentTimeoutSeconds = options.timeoutSeconds;
     request.passwords = options.passwords;
+    request.markup = options.markup;
     return request;
 }

@@ -26,6 +26,7 @@ QString whatIsMissing(const ConvertOptions& options, const QString& document,
     wanted.scale = options.scale.text();
     wanted.layout = options.layout.text();
     wanted.encoding = encodingText(options.encoding);
+    wanted.markup = options.markup == Markup::None ? QString() : markupName(options.markup);
     if (earlier.sameConversion(wanted))
         return {};
     if (earlier.sourceBytes != wanted.sourceBytes ||
@@ -33,7 +34,7 @@ QString whatIsMissing(const ConvertOptions& options, const QString& document,
         return QStringLiteral("changed since its pictures in %1 were made")
             .arg(printablePath(folder->path));
     return QStringLiteral("the pictures in %1 were made with other settings (size, quality, pages, "
-                          "layout or colours)")
+                          "layout, colours or markup)")
         .arg(printablePath(folder->path));
 }
 

@@ -215,6 +215,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                        "seconds, 1 to %1 (180); a document that takes longer fails as timed out.")
             .arg(kLongestTimeout),
         "SECONDS", "180");
+    const QCommandLineOption markup(
+        "markup",
+        "What the pictures show beside the text: none (the pages as the document's own view "
+        "shows them) or changes (its tracked changes, marked as LibreOffice marks them, in red "
+        "whoever made them) (none).",
+        "none|changes", "none");
     const QCommandLineOption passwordFile(
         "password-file",
         "Passwords for password-protected documents, one per line of FILE, tried in turn on "
@@ -225,11 +231,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "FILE");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
-    parser.addOptions({format,       color,        lossless,  size,          dpi,          width,
-                       height,       layout,       gap,       maxHeight,     output,       jobs,
-                       serverMemory, recursive,    filesFrom, nullSeparated, skipExisting, report,
-                       shard,        check,        pages,     quality,       quiet,        verbose,
-                       timeout,      passwordFile, help,      version});
+    parser.addOptions({format,       color,     lossless,     size,          dpi,          width,
+                       height,       layout,    gap,          maxHeight,     output,       jobs,
+                       serverMemory, recursive, filesFrom,    nullSeparated, skipExisting, report,
+                       shard,        check,     pages,        quality,       quiet,        verbose,
+                       timeout,      markup,    passwordFile, help,          version});
     parser.addPositionalArgument(
         "DOCUMENT",
         "Word documents to convert (folders with --recursive). They are converted in "
@@ -402,6 +408,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         if (!options.shard)
             return usageError(printablePath(error));
     }
+    const std::optional<Markup> markupAsked = markupNamed(parser.value(markup));
+    if (!markupAsked)
+        return usageError(QStringLiteral("Unknown markup '%1': use none or changes.")
+                              .arg(printablePath(parser.value(markup))));
+    options.markup = *markupAsked;
     const QString passwordsFrom = parser.isSet(passwordFile) ? parser.value(passwordFile)
                                                              : environment("TESSALY_PASSWORD_FILE");
     if (!passwordsFrom.isEmpty()) {

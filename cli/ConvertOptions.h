@@ -3,6 +3,7 @@
 #include "DocumentList.h"
 #include "EncoderChoices.h"
 #include "MachineCapacity.h"
+#include "Markup.h"
 #include "PageLayout.h"
 #include "PageRanges.h"
 #include "PictureScale.h"
@@ -35,9 +36,10 @@ struct ConvertOptions {
     std::optional<ShardSpec> shard;  // only this part of the list
     bool skipExisting = false;
     Verbosity verbosity = Verbosity::Normal;
-    QString report;          // --report FILE, "-" for standard output
-    DocumentSources sources; // where the documents come from
-    QStringList passwords;   // --password-file's, tried in turn on protected documents
+    QString report;               // --report FILE, "-" for standard output
+    DocumentSources sources;      // where the documents come from
+    Markup markup = Markup::None; // --markup
+    QStringList passwords;        // --password-file's, tried in turn on protected documents
 };
 
 // Check: no conversion, only which documents lack complete pictures (CompletionCheck.h).

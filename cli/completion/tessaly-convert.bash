@@ -17,6 +17,7 @@ _tessaly_convert() {
     case $prev in
         -f|--format) mapfile -t COMPREPLY < <(compgen -W 'jpg png bmp webp tiff' -- "$cur"); return ;;
         --color) mapfile -t COMPREPLY < <(compgen -W 'color gray mono' -- "$cur"); return ;;
+        --markup) mapfile -t COMPREPLY < <(compgen -W 'none changes' -- "$cur"); return ;;
         -s|--size) mapfile -t COMPREPLY < <(compgen -W 'large medium small' -- "$cur"); return ;;
         -o|--output) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --files-from|--report|--check|--password-file) compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
@@ -28,7 +29,7 @@ _tessaly_convert() {
         mapfile -t COMPREPLY < <(compgen -W '-f --format --color --lossless -s --size --dpi --width --height --layout --gap --max-height
             -o --output -j --jobs
             -r --recursive --files-from -0 --null --skip-existing --report --shard --check --pages
-            --quality --timeout --password-file -q --quiet -v --verbose -h --help --version' -- "$cur")
+            --quality --timeout --markup --password-file -q --quiet -v --verbose -h --help --version' -- "$cur")
         return
     fi
     # Documents, and the folders that lead to them.

@@ -37,5 +37,6 @@ constexpr bool FAILED(HRESULT hr) {
 // Invoke kinds.
 constexpr std::uint16_t DISPATCH_METHOD = 0x1;
 constexpr std::uint16_t DISPATCH_PROPERTYGET = 0x2;
+constexpr std::uint16_t DISPATCH_PROPERTYPUT = 0x4;
 
 } // namespace automation

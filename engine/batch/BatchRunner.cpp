@@ -104,6 +104,7 @@ private:
             session.setEncoding(m_request.encoding);
             session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
             session.setPasswords(m_passwords);
+            session.setMarkup(m_request.markup);
             if (m_request.pageFilter)
                 session.setPageFilter(m_request.pageFilter);
             if (picturesAreGathered(m_request.layout, m_request.imageFormat))
@@ -132,6 +133,7 @@ private:
             m_request.documents[index], m_request.imageFormat, m_request.imageSize,
             m_request.quality, m_request.pagesAsked);
         record.scale = m_request.scale.text();
+        record.markup = m_request.markup == Markup::None ? QString() : markupName(m_request.markup);
         record.layout = m_request.layout.text();
         record.encoding = encodingText(m_request.encoding);
         record.tessalyVersion = m_request.tessalyVersion;

@@ -3,6 +3,7 @@
 #include "BatchObserver.h"
 #include "DocumentOutcome.h"
 #include "EncoderChoices.h"
+#include "Markup.h"
 #include "PageLayout.h"
 #include "PictureScale.h"
 
@@ -42,6 +43,8 @@ struct BatchRequest {
     QString tessalyVersion;
     QString libreOfficeVersion;
 
+    // What the pictures show beside the text (Markup.h).
+    Markup markup = Markup::None;
     // Tried in turn on each document that wants a password (DocumentPasswords.h); never
     // written anywhere.
     QStringList passwords;

@@ -75,7 +75,7 @@ bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
     return source == other.source && sourceBytes == other.sourceBytes &&
            sourceModified == other.sourceModified && format == other.format && size == other.size &&
            quality == other.quality && pages == other.pages && scale == other.scale &&
-           layout == other.layout && encoding == other.encoding;
+           layout == other.layout && encoding == other.encoding && markup == other.markup;
 }
 
 bool readCompletionRecord(const OpenFolder& folder, const QString& format, CompletionRecord& record,
@@ -94,6 +94,7 @@ bool readCompletionRecord(const OpenFolder& folder, const QString& format, Compl
     record.scale = json.value("scale").toString();
     record.layout = json.value("layout").toString();
     record.encoding = json.value("encoding").toString();
+    record.markup = json.value("markup").toString();
     record.pageCount = json.value("pageCount").toInt();
     record.tessalyVersion = json.value("tessaly").toString();
     record.libreOfficeVersion = json.value("libreoffice").toString();
@@ -138,6 +139,9 @@ Result<> writeCompletionRecord(const OpenFolder& folder, CompletionRecord& recor
     json.insert("scale", record.scale);
     json.insert("layout", record.layout);
     json.insert("encoding", record.encoding);
+    // Only where there is any: the record of a conversion without stays as it always was.
+    if (!record.markup.isEmpty())
+        json.insert("markup", record.markup);
     json.insert("pageCount", record.pageCount);
     json.insert("tessaly", record.tessalyVersion);
     json.insert("libreoffice", record.libreOfficeVersion);

@@ -37,6 +37,7 @@ struct CompletionRecord {
     // layout keeps a record of its own, named by its first word, beside that of the pages.
     QString layout;
     QString encoding; // lossless WebP, grey or black and white (encodingText); empty for none
+    QString markup;   // what the pictures show beside the text ("changes"), empty for none
     std::int32_t pageCount = 0;
     // What drew the pictures. Not part of the same conversion: an upgrade alone does not make
     // every picture of a big batch stale.

@@ -133,6 +133,8 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
         m_documents = getObject(m_app, id::ApplicationDocuments, DISPATCH_PROPERTYGET);
         m_document = openDocument(openArguments, documentPath, outcome);
         opening = false;
+        if (m_markup != Markup::None)
+            showMarkup();
         m_selection = getObject(m_app, id::ApplicationSelection, DISPATCH_PROPERTYGET);
         pageSetup = getObject(m_selection, id::SelectionPageSetup, DISPATCH_PROPERTYGET);
         const std::int32_t orientation =
@@ -192,6 +194,14 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     deadline.reset();
     CloseAndQuit();
     return outcome;
+}
+
+void CWordSession::showMarkup() {
+    const DispatchPtr activeWindow =
+        getObject(m_app, id::ApplicationActiveWindow, DISPATCH_PROPERTYGET);
+    const DispatchPtr view = getObject(activeWindow, id::WindowView, DISPATCH_PROPERTYGET);
+    invokeMember(view, id::ViewShowInsertionsAndDeletions, DISPATCH_PROPERTYPUT, VT_EMPTY,
+                 {Variant::fromBool(true)});
 }
 
 DispatchPtr CWordSession::openDocument(std::vector<Variant>& openArguments,

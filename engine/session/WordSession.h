@@ -3,6 +3,7 @@
 #include "ConversionNotifier.h"
 #include "DocumentOutcome.h"
 #include "DocumentPasswords.h"
+#include "Markup.h"
 #include "PageExport.h"
 #include "automation/Dispatch.h"
 
@@ -66,6 +67,9 @@ public:
     void setPasswords(std::shared_ptr<DocumentPasswords> passwords) {
         m_passwords = std::move(passwords);
     }
+    // What the pictures show beside the text; with anything but Markup::None the window's view
+    // is set before the first page is asked for.
+    void setMarkup(Markup markup) { m_markup = markup; }
     // The JPEG quality of the pictures, -1 for the encoder's default.
     void setQuality(int quality) { m_quality = quality; }
     // The scale of the pictures; the fixed canvas of ConvertDocument's size unless set.
@@ -82,6 +86,7 @@ public:
 
 private:
     bool stopRequested() const;
+    void showMarkup();
     automation::DispatchPtr openDocument(std::vector<automation::Variant>& openArguments,
                                          const QString& documentPath, DocumentOutcome& outcome);
     PageJob fetchPage(std::int32_t pageNumber, const automation::DispatchPtr& window,
@@ -104,6 +109,7 @@ private:
     std::chrono::seconds m_documentTimeout{0};
     std::shared_ptr<const OpenFolder> m_outputFolder;
     std::shared_ptr<DocumentPasswords> m_passwords;
+    Markup m_markup = Markup::None;
     int m_comInitializations = 0;
     FailureReason m_startFailure;
 };

@@ -8,6 +8,7 @@
 #include "PdfPages.h"
 #include "PrivateCopy.h"
 #include "PrivateProfile.h"
+#include "TrackedChanges.h"
 
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
@@ -88,6 +89,7 @@ bool numericOrMissing(const wire::Request& request, size_t index) {
 struct WordObjectModel::OpenDocument {
     int generation = 0;
     QString folder;
+    QString copyPath; // the private copy LibreOffice loaded
     std::unique_ptr<lok::Document> document;
     std::unique_ptr<PdfPages> pages;
 };
@@ -209,6 +211,13 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
             return newObject(Kind::Pane, object.applicationId, generation);
         if (member == id::WindowSelection && isPlainGet(request))
             return newObject(Kind::Selection, object.applicationId, generation);
+        if (member == id::WindowView && isPlainGet(request))
+            return newObject(Kind::View, object.applicationId, generation);
+        break;
+    case Kind::View:
+        if (member == id::ViewShowInsertionsAndDeletions &&
+            (request.invokeKind & DISPATCH_PROPERTYPUT))
+            return showChanges(*application.document, request);
         break;
     case Kind::Pane:
         if (member == id::PanePages && isPlainGet(request))
@@ -293,6 +302,7 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
         QDir(document->folder).removeRecursively();
         return exception(error, failure);
     }
+    document->copyPath = copy.path;
     const int generation = document->generation;
     application.document = std::move(document);
     return newObject(Kind::Document, applicationId, generation);
@@ -310,6 +320,20 @@ PdfPages* WordObjectModel::pages(OpenDocument& document, QString& error) {
         error = QStringLiteral("the document has no pages");
     }
     return document.pages.get();
+}
+
+wire::Reply WordObjectModel::showChanges(OpenDocument& document, const wire::Request& request) {
+    if (request.args.size() != 1)
+        return failure(DISP_E_BADPARAMCOUNT);
+    const Variant& shown = argument(request, 0);
+    if (shown.vt() != VT_BOOL)
+        return failure(DISP_E_TYPEMISMATCH);
+    QString error;
+    if (!showTrackedChanges(m_kit.installPath(), document.copyPath, shown.boolValue(), error))
+        return exception(error);
+    // Pages exported before the view changed show what it showed then: they are made again.
+    document.pages.reset();
+    return value({});
 }
 
 wire::Reply WordObjectModel::goTo(const Object& object, const wire::Request& request) {

@@ -39,6 +39,7 @@ private:
         Selection,
         PageSetup,
         Window,
+        View,
         Pane,
         Pages,
         Page,
@@ -63,6 +64,7 @@ private:
     wire::Reply open(std::int32_t applicationId, Application& application,
                      const wire::Request& request);
     wire::Reply goTo(const Object& object, const wire::Request& request);
+    wire::Reply showChanges(OpenDocument& document, const wire::Request& request);
     wire::Reply pageBits(const Object& object, Application& application);
     wire::Reply pageItem(const Object& object, Application& application,
                          const wire::Request& request);

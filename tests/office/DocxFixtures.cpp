@@ -176,6 +176,43 @@ QByteArray commentedWords(const QString& before, const QString& commented, const
     return docx(body, relationship, {{QStringLiteral("word/comments.xml"), comments}});
 }
 
+QByteArray commentAndChanges(bool viewHidesChanges) {
+    const QString body =
+        QStringLiteral(
+            R"(<w:p><w:r><w:t xml:space="preserve">Reviewed </w:t></w:r>)"
+            R"(<w:commentRangeStart w:id="0"/><w:r><w:t>text</w:t></w:r>)"
+            R"(<w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r>)"
+            R"(<w:ins w:id="1" w:author="Reviewer" w:date="2024-05-01T10:00:00Z">)"
+            R"(<w:r><w:t xml:space="preserve"> with inserted words</w:t></w:r></w:ins>)"
+            R"(<w:del w:id="2" w:author="Reviewer" w:date="2024-05-01T10:00:00Z">)"
+            R"(<w:r><w:delText xml:space="preserve"> and deleted words</w:delText></w:r></w:del>)"
+            R"(</w:p>)") +
+        portraitSection;
+    const QByteArray comments =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:comments %1><w:comment w:id="0" w:author="Reviewer" w:initials="R">)"
+                       R"(<w:p><w:r><w:t>A remark in the margin</w:t></w:r></w:p>)"
+                       R"(</w:comment></w:comments>)")
+            .arg(wordNamespaces)
+            .toUtf8();
+    QString relationships = QStringLiteral(
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+        R"(relationships/comments" Target="comments.xml"/>)");
+    QList<ZipEntry> parts{{QStringLiteral("word/comments.xml"), comments}};
+    if (viewHidesChanges) {
+        relationships += QStringLiteral(
+            R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/)"
+            R"(2006/relationships/settings" Target="settings.xml"/>)");
+        parts.append({QStringLiteral("word/settings.xml"),
+                      QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                     R"(<w:settings %1><w:revisionView w:markup="0" )"
+                                     R"(w:insDel="0" w:formatting="0"/></w:settings>)")
+                          .arg(wordNamespaces)
+                          .toUtf8()});
+    }
+    return docx(body, relationships, parts);
+}
+
 QByteArray textInFont(const QString& font, const QString& text, bool bold) {
     const QString body =
         QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1" w:eastAsia="%1" )"

@@ -34,6 +34,9 @@ QByteArray embeddedPicture(const QByteArray& png);
 QByteArray field(const QString& instruction, const QString& cached);
 // One line of text whose middle words, `commented`, carry a comment.
 QByteArray commentedWords(const QString& before, const QString& commented, const QString& after);
+// One page with a commented word and a tracked insertion and deletion; when `viewHidesChanges`,
+// the document's own view shows it as it reads with the changes, without their marks.
+QByteArray commentAndChanges(bool viewHidesChanges);
 // One page of `text` set in `font`, for Latin and East Asian characters alike, in bold when asked.
 QByteArray textInFont(const QString& font, const QString& text, bool bold = false);
 // One page of `text` in `language` (such as ru-RU), set in `font`, which the document's font table

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Whether a loaded document's tracked changes are drawn: insertions and deletions marked as
+// LibreOffice marks them (in the one colour the private profile gives every author), or the text
+// as it reads with them.
+namespace office::server {
+
+// Shows or hides the tracked changes of the document the kit loaded from `copyPath`. False with
+// `error` set when LibreOffice's objects cannot be reached or refuse.
+bool showTrackedChanges(const QString& installPath, const QString& copyPath, bool shown,
+                        QString& error);
+
+} // namespace office::server
