@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include <sys/types.h>
@@ -19,10 +20,17 @@ class ServerProcess;
 
 class ServerKeeper {
 public:
-    static ServerKeeper& instance();
+    // How a server is started: ServerProcess::start for the program's servers.
+    using Starter =
+        std::function<std::shared_ptr<ServerProcess>(const OfficeServerOptions&, QString&)>;
 
-    // A running server that can take another document: a waiting one when one is still alive,
-    // else a new one (`started` then set). Null, with `error` set, when none can be started.
+    static ServerKeeper& instance();
+    // A keeper of servers started by `start`. Never destroyed: see m_state.
+    explicit ServerKeeper(Starter start);
+
+    // A running server that can take another document: a waiting one when one is still alive
+    // (or soon, when warmUp is starting one), else a new one (`started` then set). Null, with
+    // `error` set, when none can be started.
     std::shared_ptr<ServerProcess> lend(const OfficeServerOptions& options, QString& error,
                                         bool& started);
     // Whether `server` can take another document: it runs (checked with the kernel, not
@@ -35,7 +43,9 @@ public:
     void warmUp(const OfficeServerOptions& options, int count);
     // How many servers run now, waiting or lent (checked with the kernel).
     int running();
-    // Ends every server at once and starts none until allow() is called.
+    // Ends every server at once and starts none until allow() is called. It never waits for a
+    // server being started: every listed server is killed first, then reaped; one whose start is
+    // still under way is ended by its starter when the start returns.
     void endAll();
     void allow();
 
@@ -49,7 +59,6 @@ public:
     ServerKeeper& operator=(const ServerKeeper&) = delete;
 
 private:
-    ServerKeeper();
     struct State;
     // Never destroyed: its thread may be waiting while the program's statics go.
     State* m_state;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,14 +171,22 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
         std::lock_guard lock(server->m_pidMutex);
         server->m_pid = pid;
     }
+    // Taken before anyone but this thread knows the server, and before it is reaped: the number
+    // still names it.
+    server->m_pidFd.reset(pidfd_open(pid, 0));
+    if (!server->m_pidFd.isOpen()) {
+        error =
+            QStringLiteral("the office server cannot be watched: %1").arg(systemErrorText(errno));
+        return nullptr;
+    }
     return server;
 }
 
 void ServerProcess::reapLocked() {
     if (m_pid <= 0)
         return;
-    kill(-m_pid, SIGKILL);
-    kill(m_pid, SIGKILL);
+    ::kill(-m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = 0;
@@ -203,6 +212,11 @@ void ServerProcess::terminate() {
         shutdown(m_channel, SHUT_RDWR);
 }
 
+void ServerProcess::kill() {
+    if (m_pidFd.isOpen())
+        pidfd_send_signal(m_pidFd.get(), SIGKILL, nullptr, 0);
+}
+
 bool ServerProcess::collectIfEndedLocked() {
     if (m_pid <= 0)
         return true;
@@ -213,7 +227,7 @@ bool ServerProcess::collectIfEndedLocked() {
     if (ended == m_pid) {
         m_endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         // Whatever it started goes with it; the group's number stays taken while it has members.
-        kill(-m_pid, SIGKILL);
+        ::kill(-m_pid, SIGKILL);
     }
     // Otherwise someone else reaped it: its number may already be another process's, so it
     // gets no signal.

@@ -3,6 +3,7 @@
 #include "../protocol/WireProtocol.h"
 #include "OfficeServer.h"
 #include "ServerFolder.h"
+#include "SystemCalls.h"
 
 #include <QString>
 
@@ -39,6 +40,11 @@ public:
     // Kills the server with everything it started, reaps it and removes its private folder.
     // Idempotent and thread-safe.
     void terminate();
+    // Kills the server's process at once, taking no lock and waiting for nothing, so that a
+    // call waiting on it fails; terminate() still reaps it and removes its folder. Safe from any
+    // thread at any time: the signal goes through the process's own descriptor, never to a
+    // number another process may have taken since.
+    void kill();
     // Whether the process still runs, asked of the kernel: a server that ended by itself is
     // collected here, and how it ended is kept.
     bool isRunning();
@@ -68,6 +74,7 @@ private:
     std::mutex m_callMutex;        // one call at a time on the channel
     mutable std::mutex m_pidMutex; // guards m_pid against kill/reap from several threads
     pid_t m_pid = 0;
+    FileDescriptor m_pidFd; // set once, before the server is handed out
     std::atomic<bool> m_spoiled{false};
     std::atomic<int> m_endSignal{0};
     int m_applications = 0;

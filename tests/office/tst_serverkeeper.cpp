@@ -1,0 +1,101 @@
+// The keeper of the office servers when the program ends while a server is being started: the
+// end waits for no start, kills what runs at once and ends what a start brings late.
+
+#include "OfficeTestKit.h"
+
+#include <ServerKeeper.h>
+#include <ServerProcess.h>
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A start that the test holds: the second start waits until the test lets it go on.
+struct HeldStart {
+    std::atomic<int> starts{0};
+    std::promise<void> reached;
+    std::promise<void> released;
+    std::shared_future<void> release = released.get_future().share();
+};
+
+} // namespace
+
+class ServerKeeperTest : public QObject {
+    Q_OBJECT
+private slots:
+    void endingAllWaitsForNoServerBeingStarted_data() {
+        QTest::addColumn<bool>("warmingUp");
+        QTest::newRow("lent") << false;
+        QTest::newRow("warming up") << true;
+    }
+    void endingAllWaitsForNoServerBeingStarted() {
+        QFETCH(bool, warmingUp);
+        auto held = std::make_shared<HeldStart>();
+        // Never destroyed, as the program's keeper is not.
+        auto* keeper = new office::ServerKeeper(
+            [held](const office::OfficeServerOptions& options, QString& error) {
+                if (held->starts++ == 1) {
+                    held->reached.set_value();
+                    held->release.wait();
+                }
+                return office::ServerProcess::start(options, error);
+            });
+        const office::OfficeServerOptions options;
+        QString error;
+        bool started = false;
+        const std::shared_ptr<office::ServerProcess> running =
+            keeper->lend(options, error, started);
+        QVERIFY2(running, qPrintable(error));
+        const long runningPid = running->pid();
+
+        std::shared_ptr<office::ServerProcess> late;
+        QString lateError;
+        std::thread starting([&] {
+            if (warmingUp) {
+                keeper->warmUp(options, 1);
+                return;
+            }
+            bool lateStarted = false;
+            late = keeper->lend(options, lateError, lateStarted);
+        });
+        std::future<void> ended;
+        auto cleanUp = qScopeGuard([&] {
+            held->released.set_value();
+            starting.join();
+            if (ended.valid())
+                ended.wait();
+        });
+        QCOMPARE(held->reached.get_future().wait_for(120s), std::future_status::ready);
+
+        ended = std::async(std::launch::async, [keeper] { keeper->endAll(); });
+        // Only a guard: the end takes no time at all unless it waits for the start.
+        QCOMPARE(ended.wait_for(120s), std::future_status::ready);
+        QVERIFY(!running->isRunning());
+        QVERIFY(!office_test::processExists(runningPid));
+
+        // The start let go brings a server nobody may use: it is ended, not lent or kept warm.
+        cleanUp.dismiss();
+        held->released.set_value();
+        starting.join();
+        ended = {};
+        QVERIFY(!late);
+        QCOMPARE(lateError, warmingUp ? QString() : QStringLiteral("the program is ending"));
+        QCOMPARE(keeper->running(), 0);
+        QVERIFY(!keeper->lend(options, error, started));
+        keeper->allow();
+        const std::shared_ptr<office::ServerProcess> again = keeper->lend(options, error, started);
+        QVERIFY2(again, qPrintable(error));
+        keeper->endAll();
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerKeeperTest)
+#include "tst_serverkeeper.moc"
