@@ -190,11 +190,11 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 document.begun = true;
-                document.folder = folder;
+                document.folder = std::move(folder);
                 document.outcome = skipped;
                 document.outcome.converted = true;
                 document.outcome.skipped = true;
-                document.outcome.folder = folder.path;
+                document.outcome.folder = document.folder.path;
                 document.officeDone = true;
             }
             finish(index);
@@ -219,12 +219,15 @@ private:
             pictures->path = folder.path;
             pictures->failure = folder.failure;
         }
+        // The folder, with its lock, is the document's from here until finish().
+        const QString folderPath = folder.path;
+        const FailureReason folderFailure = folder.failure;
         {
             std::lock_guard lock(m_mutex);
             document.begun = true;
-            document.folder = folder;
+            document.folder = std::move(folder);
             document.outcome.converted = true;
-            document.outcome.folder = folder.path;
+            document.outcome.folder = folderPath;
             document.outcome.pictureUnlikeRecord = skipped.pictureUnlikeRecord;
             document.outcome.pictureMissing = skipped.pictureMissing;
         }
@@ -235,7 +238,7 @@ private:
             // tells the user that it could not be saved, and the folder's reason comes first.
             session.setOutputFolder(pictures);
             office = session.ConvertDocument(
-                m_request.documents[index], folder.path + QLatin1Char('/'),
+                m_request.documents[index], folderPath + QLatin1Char('/'),
                 QLatin1Char('.') + m_request.imageFormat, m_request.imageSize);
         } catch (...) {
             office.fail(FailureReason::of(FailureKind::Other));
@@ -256,8 +259,8 @@ private:
         {
             std::lock_guard lock(m_mutex);
             DocumentOutcome& outcome = document.outcome;
-            if (folder.failure.isFailure())
-                outcome.fail(folder.failure);
+            if (folderFailure.isFailure())
+                outcome.fail(folderFailure);
             outcome.pages = office.pages;
             outcome.pictures += office.pictures;
             outcome.files = office.files;
@@ -344,7 +347,7 @@ private:
             std::lock_guard lock(m_mutex);
             Document& document = m_documents[static_cast<std::size_t>(index)];
             outcome = document.outcome;
-            folder = document.folder;
+            folder = std::move(document.folder);
         }
         try {
             if (!outcome.skipped) {
@@ -374,11 +377,8 @@ private:
             }
         } catch (...) {
         }
-        releaseDocumentFolder(folder);
-        {
-            std::lock_guard lock(m_mutex);
-            releaseDocumentFolder(m_documents[static_cast<std::size_t>(index)].folder);
-        }
+        // Other runs may have the folder from here on.
+        folder = DocumentFolder();
         std::lock_guard reporting(m_reportMutex);
         m_documents[static_cast<std::size_t>(index)].finished = true;
         if (!m_request.reportInListOrder) {

@@ -174,9 +174,14 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
                 ::unlinkat(current->get(), folder.name.constData(), AT_REMOVEDIR);
             folder.created = false;
             folder.failure = std::move(why);
-            return folder;
+            return std::move(folder);
         };
-        if (!lockFolder(open->descriptor.get(), stopped))
+        FileDescriptor lock(
+            ::openat(open->descriptor.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!lock.isOpen())
+            return giveUp(
+                FailureReason::ofSystemError(FailureKind::CannotMakeFolder, folder.path, errno));
+        if (!lockFolder(lock.get(), stopped))
             return giveUp(FailureReason::of(FailureKind::Stopped));
         if (!stillNames(current->get(), folder.name.constData(), open->descriptor.get())) {
             if (++lookedAgain > 10)
@@ -189,7 +194,7 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
         if (!owner)
             return giveUp(owner.error());
         if (*owner == FolderOwner::AnotherDocument)
-            continue; // closing the descriptor lets the lock go
+            continue; // closing `lock` lets the lock go
         if (*owner == FolderOwner::Free) {
             if (const Result<> claimed = claimFolder(*open, document); !claimed)
                 return giveUp(claimed.error());
@@ -197,6 +202,7 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
         }
         claims.held.insert(relative);
         folder.open = std::move(open);
+        folder.lock = std::move(lock);
         return folder;
     }
 }
@@ -263,11 +269,4 @@ FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentO
                 folder.path + QLatin1Char('/') + decodeLocalPath(entry), errno);
     }
     return {};
-}
-
-void releaseDocumentFolder(DocumentFolder& folder) {
-    if (folder.open)
-        ::flock(folder.open->descriptor.get(), LOCK_UN);
-    folder.open.reset();
-    folder.parent.reset();
 }

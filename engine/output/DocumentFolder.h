@@ -28,9 +28,17 @@ public:
     QSet<QString> held;  // relative to the output folder
 };
 
-// A document's folder under the output folder, held open (and locked against other runs) from
-// claimDocumentFolder to releaseDocumentFolder.
+// A document's folder under the output folder, claimed by claimDocumentFolder and locked against
+// other runs for as long as this object lives. It is moved, never copied: the lock has one owner,
+// and goes when that owner ends (or is assigned another folder), whoever still writes through
+// `open`.
 struct DocumentFolder {
+    DocumentFolder() = default;
+    DocumentFolder(const DocumentFolder&) = delete;
+    DocumentFolder& operator=(const DocumentFolder&) = delete;
+    DocumentFolder(DocumentFolder&&) noexcept = default;
+    DocumentFolder& operator=(DocumentFolder&&) noexcept = default;
+
     QString path;     // outputDir/relative: where its pictures go, as messages show it
     QString relative; // relative to the output folder
     std::shared_ptr<OpenFolder> open;
@@ -40,6 +48,9 @@ struct DocumentFolder {
                              // leaves nothing in it
     bool claimedNow = false; // its claim was written by this batch
     FailureReason failure;   // why it cannot take pictures; empty when it can
+    // The folder opened once more, for the lock alone: a lock belongs to an opening of the
+    // folder, and this one is nobody else's.
+    FileDescriptor lock;
 };
 
 // Finds, makes where missing, opens and locks the folder of `document`: below `subfolder` (empty,
@@ -69,6 +80,3 @@ std::shared_ptr<OpenFolder> findDocumentFolder(const QString& outputDir, const Q
 // batch made it. Returns why the folder could not be put in order.
 FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
                                    const QString& extension, const QString& layoutStem = {});
-
-// Lets other runs have the folder again.
-void releaseDocumentFolder(DocumentFolder& folder);

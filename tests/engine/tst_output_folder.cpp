@@ -19,6 +19,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -240,9 +241,45 @@ private slots:
         claiming.join();
         QVERIFY(!claimed.failure.isFailure());
         QVERIFY(readAll(out + "/hello/.tessaly-source").contains("/docs/hello.docx"));
-        releaseDocumentFolder(claimed);
+        claimed = DocumentFolder(); // lets the folder go
         QVERIFY(convert({"/docs/hello.docx"})[0].converted);
         QCOMPARE(filesUnder(out), QStringList{"hello/1.png"});
+    }
+
+    // The claim's lock has one owner: a move hands it over, and it goes when its owner ends,
+    // though the pictures' opening of the folder lives on.
+    void aClaimedFolderIsLockedForAsLongAsItsOwnerLives() {
+        static_assert(!std::is_copy_constructible_v<DocumentFolder> &&
+                      !std::is_copy_assignable_v<DocumentFolder>);
+        const auto heldByAnotherRun = [this] {
+            const FileDescriptor other(::open(QFile::encodeName(out + "/hello").constData(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            return other.isOpen() && ::flock(other.get(), LOCK_EX | LOCK_NB) != 0 &&
+                   errno == EWOULDBLOCK;
+        };
+        FolderClaims claims;
+        std::shared_ptr<OpenFolder> pictures;
+        {
+            DocumentFolder claimed = claimDocumentFolder(out, {}, "/docs/hello.docx", claims, {});
+            QVERIFY(!claimed.failure.isFailure());
+            pictures = claimed.open;
+            DocumentFolder owner = std::move(claimed);
+            claimed = DocumentFolder(); // what was moved from holds nothing
+            QVERIFY(heldByAnotherRun());
+            DocumentFolder second = claimDocumentFolder(out, {}, "/docs/other.docx", claims, {});
+            QVERIFY(!second.failure.isFailure());
+            // Given another folder, the owner lets the first one go.
+            owner = std::move(second);
+            QVERIFY(!heldByAnotherRun());
+            // As a later batch would, which holds no folder yet.
+            FolderClaims laterBatch;
+            owner = claimDocumentFolder(out, {}, "/docs/hello.docx", laterBatch, {});
+            QVERIFY(!owner.failure.isFailure());
+            QCOMPARE(owner.relative, QStringLiteral("hello"));
+            QVERIFY(heldByAnotherRun());
+        }
+        QVERIFY(!heldByAnotherRun());
+        QVERIFY(pictures && pictures->descriptor.isOpen());
     }
 
     void whatAKilledWriteLeftIsRemoved() {
