@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QProcess>
 
 ProgramRun runConvert(const QStringList& arguments, const QByteArray& input,
@@ -28,4 +29,12 @@ QMap<QString, QByteArray> picturesUnder(const QString& folder) {
                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
     }
     return pictures;
+}
+
+QList<QJsonObject> reportLines(const QByteArray& text) {
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    return lines;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
@@ -22,3 +24,6 @@ runConvert(const QStringList& arguments, const QByteArray& input = {},
 // Every file under `folder` (completion records and other hidden files left out), with a digest
 // of its bytes.
 QMap<QString, QByteArray> picturesUnder(const QString& folder);
+
+// The lines of a --report, each a JSON object.
+QList<QJsonObject> reportLines(const QByteArray& text);

@@ -13,18 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QList<QJsonObject> reportLines(const QByteArray& text) {
-    QList<QJsonObject> lines;
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
-    return lines;
-}
-
-} // namespace
-
 class BigBatchesTest : public QObject {
     Q_OBJECT
 private:

@@ -32,14 +32,6 @@ const QByteArray kWorkbookContentTypes =
     R"(<Override PartName="/xl/workbook.xml" ContentType="application/)"
     R"(vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>)";
 
-QList<QJsonObject> reportLines(const QByteArray& text) {
-    QList<QJsonObject> lines;
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
-    return lines;
-}
-
 } // namespace
 
 class DocumentKindsTest : public QObject {

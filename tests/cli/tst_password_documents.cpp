@@ -18,13 +18,11 @@ namespace {
 const QString kPassword = QStringLiteral("s3cret \u5bc6\u7801");
 const QString kOtherPassword = QStringLiteral("nobody knows");
 
+// The report's lines by the file name of their document.
 QMap<QString, QJsonObject> reportBySource(const QByteArray& text) {
     QMap<QString, QJsonObject> lines;
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty()) {
-            const QJsonObject object = QJsonDocument::fromJson(line).object();
-            lines.insert(QFileInfo(object["source"].toString()).fileName(), object);
-        }
+    for (const QJsonObject& line : reportLines(text))
+        lines.insert(QFileInfo(line["source"].toString()).fileName(), line);
     return lines;
 }
 

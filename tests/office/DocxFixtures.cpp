@@ -153,6 +153,25 @@ QByteArray field(const QString& instruction, const QString& cached) {
     return docx(body + portraitSection);
 }
 
+namespace {
+
+// The comments part of a document with one comment, id 0, by "Reviewer", and its relationship.
+ZipEntry commentsPart(const QString& remark) {
+    return {QStringLiteral("word/comments.xml"),
+            QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                           R"(<w:comments %1><w:comment w:id="0" w:author="Reviewer" )"
+                           R"(w:initials="R"><w:p><w:r><w:t>%2</w:t></w:r></w:p>)"
+                           R"(</w:comment></w:comments>)")
+                .arg(wordNamespaces, remark.toHtmlEscaped())
+                .toUtf8()};
+}
+
+const QString kCommentsRelationship = QStringLiteral(
+    R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+    R"(relationships/comments" Target="comments.xml"/>)");
+
+} // namespace
+
 QByteArray commentedWords(const QString& before, const QString& commented, const QString& after) {
     const auto run = [](const QString& text) {
         return QStringLiteral(R"(<w:r><w:t xml:space="preserve">%1</w:t></w:r>)")
@@ -163,17 +182,7 @@ QByteArray commentedWords(const QString& before, const QString& commented, const
                          QStringLiteral(R"(<w:commentRangeEnd w:id="0"/><w:r>)"
                                         R"(<w:commentReference w:id="0"/></w:r>)") +
                          run(after) + QStringLiteral("</w:p>") + portraitSection;
-    const QByteArray comments =
-        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                       R"(<w:comments %1><w:comment w:id="0" w:author="Reviewer" w:initials="R">)"
-                       R"(<w:p><w:r><w:t>A remark about these words</w:t></w:r></w:p>)"
-                       R"(</w:comment></w:comments>)")
-            .arg(wordNamespaces)
-            .toUtf8();
-    const QString relationship = QStringLiteral(
-        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
-        R"(relationships/comments" Target="comments.xml"/>)");
-    return docx(body, relationship, {{QStringLiteral("word/comments.xml"), comments}});
+    return docx(body, kCommentsRelationship, {commentsPart("A remark about these words")});
 }
 
 QByteArray commentAndChanges(bool viewHidesChanges) {
@@ -188,17 +197,8 @@ QByteArray commentAndChanges(bool viewHidesChanges) {
             R"(<w:r><w:delText xml:space="preserve"> and deleted words</w:delText></w:r></w:del>)"
             R"(</w:p>)") +
         portraitSection;
-    const QByteArray comments =
-        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                       R"(<w:comments %1><w:comment w:id="0" w:author="Reviewer" w:initials="R">)"
-                       R"(<w:p><w:r><w:t>A remark in the margin</w:t></w:r></w:p>)"
-                       R"(</w:comment></w:comments>)")
-            .arg(wordNamespaces)
-            .toUtf8();
-    QString relationships = QStringLiteral(
-        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
-        R"(relationships/comments" Target="comments.xml"/>)");
-    QList<ZipEntry> parts{{QStringLiteral("word/comments.xml"), comments}};
+    QString relationships = kCommentsRelationship;
+    QList<ZipEntry> parts{commentsPart("A remark on the text")};
     if (viewHidesChanges) {
         relationships += QStringLiteral(
             R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/)"
