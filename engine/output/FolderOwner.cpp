@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 FolderOwner ownerBy(const QByteArray& named, const QString& document) {
@@ -18,6 +21,13 @@ FolderOwner ownerBy(const QByteArray& named, const QString& document) {
 } // namespace
 
 Result<FolderOwner> ownerOf(const OpenFolder& folder, const QString& document) {
+    // Something else under the claim's name (a named pipe, a folder) is no claim of this
+    // document's: the folder is left to whoever put it there, and the document takes another.
+    struct stat status {};
+    if (!folder.failure.isFailure() &&
+        ::fstatat(folder.descriptor.get(), kFolderClaimName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+        return FolderOwner::AnotherDocument;
     const Result<std::optional<QByteArray>> claim = readFileIn(folder, kFolderClaimName);
     if (!claim)
         return Failed(claim.error());

@@ -10,7 +10,9 @@
 // its first picture with a hidden file naming it, so that the folder stays its own whatever
 // documents later runs bring or leave out, even when its conversion was cut short. A folder
 // without that file belongs to the document its completion records name (folders of earlier
-// versions); one that names no other document is free.
+// versions); one that names no other document is free. Something under the claim's name that is
+// no claim of this document's (another document's, text that is no claim, a named pipe, a
+// folder) makes the folder another document's.
 enum class FolderOwner { Free, ThisDocument, AnotherDocument };
 
 // The hidden file that names the folder's document.

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <type_traits>
 #include <unistd.h>
@@ -198,6 +199,30 @@ private slots:
         // Its own document takes it, and claims it.
         QCOMPARE(convert({"/x/report.doc"})[0].folder, out + "/report");
         QVERIFY(readAll(out + "/report/.tessaly-source").contains("/x/report.doc"));
+    }
+
+    // Whatever lies under the claim's name and is no claim of this document's leaves the folder
+    // to whoever put it there: the document takes the next name, and converts.
+    void somethingThatIsNoClaimMakesTheFolderAnothers_data() {
+        QTest::addColumn<QString>("claim");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("text that is no claim") << "text";
+    }
+    void somethingThatIsNoClaimMakesTheFolderAnothers() {
+        QFETCH(QString, claim);
+        QVERIFY(QDir(out).mkdir("report"));
+        const QString path = out + "/report/.tessaly-source";
+        if (claim == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (claim == "folder")
+            QVERIFY(QDir().mkdir(path));
+        if (claim == "text")
+            QVERIFY(writeText(path, "not a claim"));
+        const DocumentOutcome outcome = convert({"/docs/report.docx"})[0];
+        QVERIFY2(outcome.converted, qPrintable(outcome.reason.english()));
+        QCOMPARE(outcome.folder, out + "/report (2)");
+        QCOMPARE(rawEntries(out + "/report"), QList<QByteArray>{".tessaly-source"});
     }
 
     void skippingReadsOnlyTheDocumentsOwnRecord() {
