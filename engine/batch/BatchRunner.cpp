@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -25,6 +27,20 @@ namespace {
 qint64 fileSize(const QString& path) {
     struct stat status {};
     return ::stat(encodeLocalPath(path).constData(), &status) == 0 ? status.st_size : 0;
+}
+
+// What an exception caught from a step of a document says, for its outcome: only what it is,
+// never a reason it does not give (a picture that could not be written, a folder missing).
+FailureReason failureOfCurrentException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return FailureReason::of(FailureKind::Other, {}, QStringLiteral("out of memory"));
+    } catch (const std::exception& error) {
+        return FailureReason::of(FailureKind::Other, {}, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return FailureReason::of(FailureKind::Other);
+    }
 }
 
 class BatchRun {
@@ -183,7 +199,7 @@ private:
                                          m_request.documents[index], m_claims,
                                          [this] { return stopped(); });
         } catch (...) {
-            folder.failure = FailureReason::of(FailureKind::Other);
+            folder.failure = failureOfCurrentException();
         }
         DocumentOutcome skipped;
         if (completedBefore(index, folder, skipped)) {
@@ -241,7 +257,7 @@ private:
                 m_request.documents[index], folderPath + QLatin1Char('/'),
                 QLatin1Char('.') + m_request.imageFormat, m_request.imageSize);
         } catch (...) {
-            office.fail(FailureReason::of(FailureKind::Other));
+            office.fail(failureOfCurrentException());
         }
         session.setOutputFolder(nullptr);
         if (picturesAreGathered(m_request.layout, m_request.imageFormat) && office.converted &&
@@ -319,7 +335,7 @@ private:
                 try {
                     failure = exportPage(task.job, m_observer);
                 } catch (...) {
-                    failure = FailureReason::of(FailureKind::CannotWritePicture, task.job.fileName);
+                    failure = failureOfCurrentException();
                 }
             }
             bool finished = false;
@@ -376,6 +392,11 @@ private:
                 }
             }
         } catch (...) {
+            // Without its clean-up and record the document is not converted, whatever its
+            // pictures.
+            outcome.fail(failureOfCurrentException());
+            std::lock_guard lock(m_mutex);
+            m_documents[static_cast<std::size_t>(index)].outcome = outcome;
         }
         // Other runs may have the folder from here on.
         folder = DocumentFolder();

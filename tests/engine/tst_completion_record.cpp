@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <mutex>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,8 @@ public:
             std::lock_guard lock(m_mutex);
             m_calls << QStringLiteral("sync ") + path;
             if (!failingPath.isEmpty() && path == failingPath) {
+                if (failingErrno == 0)
+                    throw std::runtime_error("thrown while syncing");
                 errno = failingErrno;
                 return -1;
             }
@@ -75,7 +78,7 @@ public:
     }
 
     QString failingPath;
-    int failingErrno = 0;
+    int failingErrno = 0; // 0: the sync throws
 
 private:
     QString m_root;
@@ -190,6 +193,17 @@ private slots:
         QVERIFY(!outcome.converted);
         QCOMPARE(outcome.reason.kind, kind);
         QCOMPARE(outcome.reason.systemError, EIO);
+        QVERIFY(!QFile::exists(recordPath()));
+    }
+
+    // Whatever is thrown while the document is finished, it is not reported as converted.
+    void aDocumentWhoseFinishingThrowsIsNotConverted() {
+        StorageLog log(out);
+        log.failingPath = "report/2.png";
+        const DocumentOutcome outcome = convert(false);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.kind, FailureKind::Other);
+        QCOMPARE(outcome.reason.detail, QStringLiteral("thrown while syncing"));
         QVERIFY(!QFile::exists(recordPath()));
     }
 
