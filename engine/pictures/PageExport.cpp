@@ -3,6 +3,7 @@
 #include "ConversionNotifier.h"
 #include "EngineMessages.h"
 #include "PageDrawing.h"
+#include "PageRenderer.h"
 #include "PictureLimits.h"
 #include "PictureWriter.h"
 
@@ -10,20 +11,22 @@
 
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
-    QImage picture;
+    const auto write = [&job](const auto& picture) {
+        return job.folder
+                   ? writePicture(picture, *job.folder, job.fileName, job.quality, job.encoding)
+                   : writePicture(picture, job.fileName, job.quality, job.encoding);
+    };
+    Result<> written;
     if (job.scale.isFixedCanvas()) {
-        picture = drawPagePicture(job.pdfBytes, job.size, job.scale, &drawn);
+        written = write(placePageInItsShape(job.pdfBytes, job.size, &drawn));
     } else {
         const QSize size = pagePictureSize(job.pdfBytes, job.size, job.scale);
         const QString why =
             whyPictureCannotBeMade(size, QFileInfo(job.fileName).suffix().toLower());
         if (!why.isEmpty())
             return FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
-        picture = drawPagePicture(job.pdfBytes, size, job.scale, &drawn);
+        written = write(drawPagePicture(job.pdfBytes, size, job.scale, &drawn));
     }
-    const Result<> written =
-        job.folder ? writePicture(picture, *job.folder, job.fileName, job.quality, job.encoding)
-                   : writePicture(picture, job.fileName, job.quality, job.encoding);
     if (!written) {
         notifier.showMessage(engine_messages::cannotSavePicture(), written.error());
         return written.error();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -106,18 +107,6 @@ QImage pictureOverWhite(OnePagePdf& pdf, QSize size, bool* drawn) {
     return overWhite(std::move(page));
 }
 
-// The drawn page copied into `area` of a white picture of `size`.
-QImage placedOnWhite(const QImage& page, QSize size, QRect area) {
-    QImage picture = whitePicture(size);
-    if (picture.isNull() || page.isNull())
-        return picture;
-    const auto rowBytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
-    for (int y = 0; y < area.height(); ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(picture.scanLine(area.y() + y)) + area.x(),
-                    page.constScanLine(y), rowBytes);
-    return picture;
-}
-
 } // namespace
 
 QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size) {
@@ -130,16 +119,18 @@ QImage renderPagePicture(const QByteArray& pdfBytes, QSize size, bool* drawn) {
     return pictureOverWhite(pdf, size, drawn);
 }
 
-QImage renderPageInItsShape(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+PlacedPage placePageInItsShape(const QByteArray& pdfBytes, QSize size, bool* drawn) {
     OnePagePdf pdf(pdfBytes);
     const QSizeF pageSize = pdf.pointSize();
     const QSize pictureSize = sizeInPageOrientation(size, pageSize);
     const QRect area = pageAreaInPicture(pictureSize, pageSize);
-    if (area.size() == pictureSize)
-        return pictureOverWhite(pdf, pictureSize, drawn);
     bool pageDrawn = false;
-    const QImage page = pictureOverWhite(pdf, area.size(), &pageDrawn);
+    QImage page = pictureOverWhite(pdf, area.size(), &pageDrawn);
     if (drawn)
         *drawn = pageDrawn;
-    return placedOnWhite(pageDrawn ? page : QImage(), pictureSize, area);
+    return {pageDrawn ? std::move(page) : QImage(), pictureSize, area};
+}
+
+QImage renderPageInItsShape(const QByteArray& pdfBytes, QSize size, bool* drawn) {
+    return pictureOf(placePageInItsShape(pdfBytes, size, drawn));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlacedPage.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -21,3 +23,7 @@ QImage renderPageOnTransparent(const QByteArray& pdfBytes, QSize size);
 // shape, centred: a page of another shape than the picture leaves white margins at two sides.
 // `drawn` and a null image as for renderPagePicture.
 QImage renderPageInItsShape(const QByteArray& pdfBytes, QSize size, bool* drawn = nullptr);
+
+// The same page drawn at the size it takes on that picture, with where it goes, without making
+// the picture itself.
+PlacedPage placePageInItsShape(const QByteArray& pdfBytes, QSize size, bool* drawn = nullptr);

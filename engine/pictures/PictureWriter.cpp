@@ -2,42 +2,94 @@
 
 #include "LocalPath.h"
 #include "PictureEncoder.h"
+#include "PictureStream.h"
 #include "WholeFileWriter.h"
+
+#include <memory>
 
 namespace {
 
-// Writes the picture with `writeFile`, which is given how to fill the file.
-Result<>
-writeEncoded(const QImage& picture, const QString& fileName, int quality,
-             const EncoderChoices& choices,
-             const std::function<Result<>(const std::function<Result<>(QIODevice&)>&)>& writeFile) {
+using FileWriting = std::function<Result<>(const std::function<Result<>(QIODevice&)>&)>;
+
+// Writes a picture with `writeFile`, which is given how to fill the file: `encode` in the format
+// the file name asks for. `made` is false when the picture could not be made.
+Result<> writeEncoded(bool made, const std::function<bool(const QByteArray&, QIODevice&)>& encode,
+                      const QString& fileName, const FileWriting& writeFile) {
     const auto cannotWrite = [&](const QString& why) {
         return Failed(FailureReason::of(FailureKind::CannotWritePicture, fileName, why));
     };
     const QByteArray format = writerFormatForFileName(fileName);
     if (format.isEmpty())
         return cannotWrite(QStringLiteral("no encoder for this format"));
-    if (picture.isNull())
+    if (!made)
         return cannotWrite(QStringLiteral("the picture could not be made (out of memory)"));
     return writeFile([&](QIODevice& file) -> Result<> {
-        if (encodePicture(picture, format, file, quality, choices))
+        if (encode(format, file))
             return {};
         return cannotWrite(QStringLiteral("the picture could not be encoded"));
     });
+}
+
+Result<> writeWholePicture(const QImage& picture, const QString& fileName, int quality,
+                           const EncoderChoices& choices, const FileWriting& writeFile) {
+    return writeEncoded(
+        !picture.isNull(),
+        [&](const QByteArray& format, QIODevice& file) {
+            return encodePicture(picture, format, file, quality, choices);
+        },
+        fileName, writeFile);
+}
+
+// The formats whose row-by-row encoder makes the very file the whole picture makes.
+bool encodesRowsAsWhole(const QByteArray& format, const EncoderChoices& choices) {
+    return choices.colour == PictureColour::Full && (format == "jpg" || format == "png");
+}
+
+Result<> writePlacedPage(const PlacedPage& placed, const QString& fileName, int quality,
+                         const EncoderChoices& choices, const FileWriting& writeFile) {
+    if (!encodesRowsAsWhole(writerFormatForFileName(fileName), choices))
+        return writeWholePicture(pictureOf(placed), fileName, quality, choices, writeFile);
+    return writeEncoded(
+        true,
+        [&](const QByteArray& format, QIODevice& file) {
+            // The resolution a picture made whole would have.
+            const int dotsPerMeter = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+            const std::unique_ptr<PictureStream> stream =
+                openPictureStream(QString::fromLatin1(format), file, placed.pictureSize, quality,
+                                  dotsPerMeter, choices);
+            return stream && addPictureRows(placed, *stream) && stream->finish();
+        },
+        fileName, writeFile);
+}
+
+FileWriting toFile(const QString& fileName) {
+    return [fileName](const auto& fill) { return writeWholeFile(fileName, fill); };
+}
+
+FileWriting intoFolder(const OpenFolder& folder, const QString& fileName) {
+    const QByteArray name =
+        encodeLocalPath(fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
+    return [&folder, name](const auto& fill) { return writeWholeFile(folder, name, fill); };
 }
 
 } // namespace
 
 Result<> writePicture(const QImage& picture, const QString& fileName, int quality,
                       const EncoderChoices& choices) {
-    return writeEncoded(picture, fileName, quality, choices,
-                        [&](const auto& fill) { return writeWholeFile(fileName, fill); });
+    return writeWholePicture(picture, fileName, quality, choices, toFile(fileName));
 }
 
 Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
                       int quality, const EncoderChoices& choices) {
-    const QByteArray name =
-        encodeLocalPath(fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
-    return writeEncoded(picture, fileName, quality, choices,
-                        [&](const auto& fill) { return writeWholeFile(folder, name, fill); });
+    return writeWholePicture(picture, fileName, quality, choices, intoFolder(folder, fileName));
+}
+
+Result<> writePicture(const PlacedPage& placed, const QString& fileName, int quality,
+                      const EncoderChoices& choices) {
+    return writePlacedPage(placed, fileName, quality, choices, toFile(fileName));
+}
+
+Result<> writePicture(const PlacedPage& placed, const OpenFolder& folder, const QString& fileName,
+                      int quality, const EncoderChoices& choices) {
+    return writePlacedPage(placed, fileName, quality, choices, intoFolder(folder, fileName));
 }

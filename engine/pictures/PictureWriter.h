@@ -2,6 +2,7 @@
 
 #include "EncoderChoices.h"
 #include "OpenFolder.h"
+#include "PlacedPage.h"
 #include "Result.h"
 
 #include <QImage>
@@ -17,4 +18,12 @@ Result<> writePicture(const QImage& picture, const QString& fileName, int qualit
 
 // The same, into the open `folder` under the last component of `fileName`.
 Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QString& fileName,
+                      int quality = -1, const EncoderChoices& choices = {});
+
+// The same for the picture of a placed page. Where the format's encoder takes rows as they come
+// and makes the same file of them (JPEG and PNG in full colour), the picture goes to it band by
+// band and is never made whole beside the page; other formats get it made first.
+Result<> writePicture(const PlacedPage& placed, const QString& fileName, int quality = -1,
+                      const EncoderChoices& choices = {});
+Result<> writePicture(const PlacedPage& placed, const OpenFolder& folder, const QString& fileName,
                       int quality = -1, const EncoderChoices& choices = {});

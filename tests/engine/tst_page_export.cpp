@@ -6,6 +6,7 @@
 #include "TestPdf.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +185,45 @@ private slots:
             QSizeF(210, 297), QRectF(0.1234, 0.2171, 0.6111, 0.5057), QColor(200, 101, 50));
         QCOMPARE(renderPageInItsShape(pdf, QSize(840, 1188)),
                  renderPagePicture(pdf, QSize(840, 1188)));
+    }
+
+    // A page on the fixed canvas goes to the file without the picture being made whole: the file
+    // is the very one its whole picture makes, margins, band edges and the page's place alike.
+    void aPlacedPageWritesTheFileItsWholePictureWrites_data() {
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QString>("format");
+        const QRectF ellipse(0.1234, 0.2171, 0.6111, 0.5057);
+        for (const char* format : {"jpg", "png", "bmp"}) {
+            const QString suffix = QString::fromLatin1(format);
+            QTest::addRow("Letter %s", format)
+                << makeTestPdfWithEllipse(QSizeF(215.9, 279.4), ellipse, QColor(200, 101, 50))
+                << suffix;
+            QTest::addRow("Legal %s", format)
+                << makeTestPdfWithEllipse(QSizeF(215.9, 355.6), ellipse, QColor(20, 101, 250))
+                << suffix;
+            QTest::addRow("Letter landscape %s", format)
+                << makeTestPdfWithEllipse(QSizeF(279.4, 215.9), ellipse, QColor(90, 200, 30))
+                << suffix;
+            QTest::addRow("A4 %s", format)
+                << makeTestPdfWithEllipse(QSizeF(210, 297), ellipse, QColor(0, 0, 0)) << suffix;
+            QTest::addRow("not drawn %s", format) << QByteArray("%PDF-1.4 garbage") << suffix;
+        }
+    }
+    void aPlacedPageWritesTheFileItsWholePictureWrites() {
+        QFETCH(QByteArray, pdf);
+        QFETCH(QString, format);
+        const auto fileBytes = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTemporaryDir dir;
+        const PlacedPage placed = placePageInItsShape(pdf, QSize(840, 1188));
+        const QString streamed = dir.filePath(QStringLiteral("streamed.") + format);
+        const QString whole = dir.filePath(QStringLiteral("whole.") + format);
+        QVERIFY(writePicture(placed, streamed, 90).has_value());
+        QVERIFY(writePicture(renderPageInItsShape(pdf, QSize(840, 1188)), whole, 90).has_value());
+        QVERIFY(!fileBytes(whole).isEmpty());
+        QVERIFY(fileBytes(streamed) == fileBytes(whole));
     }
 
     // A page that cannot be drawn leaves the whole picture white, in the page's orientation.
