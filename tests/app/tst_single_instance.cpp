@@ -14,6 +14,9 @@
 
 namespace {
 
+// Only catches a hang: a loaded machine can take long to start the program or to answer.
+constexpr int kGuardMs = 120000;
+
 // Leaves a socket file that nobody listens on, as a crashed instance does.
 bool makeStaleSocket(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -79,7 +82,7 @@ void SingleInstanceTest::secondClaimAsksTheFirstToComeForward() {
 
     SingleInstance second(path);
     QVERIFY(!second.claim());
-    QTRY_COMPARE(forward.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(forward.size(), 1, kGuardMs);
 }
 
 void SingleInstanceTest::socketOfACrashedInstanceIsTakenOver() {
@@ -97,10 +100,10 @@ void SingleInstanceTest::secondStartOfTheProgramEndsAndTheFirstStays() {
     QTemporaryDir runtime;
     const QString socketPath = runtime.filePath(QStringLiteral("Tessaly"));
     Program first(runtime.path());
-    QTRY_VERIFY_WITH_TIMEOUT(answers(socketPath), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers(socketPath), kGuardMs);
 
     Program second(runtime.path());
-    QVERIFY(second.process().waitForFinished(20000));
+    QVERIFY(second.process().waitForFinished(kGuardMs));
     QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY(first.running());
@@ -108,9 +111,9 @@ void SingleInstanceTest::secondStartOfTheProgramEndsAndTheFirstStays() {
     // The running instance answers a request to come forward.
     QLocalSocket socket;
     socket.connectToServer(socketPath);
-    QVERIFY(socket.waitForConnected(2000));
+    QVERIFY(socket.waitForConnected(kGuardMs));
     socket.write("activate\n");
-    QTRY_VERIFY_WITH_TIMEOUT(socket.canReadLine(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(socket.canReadLine(), kGuardMs);
     QCOMPARE(socket.readLine(), QByteArray("ok\n"));
 }
 
@@ -120,12 +123,12 @@ void SingleInstanceTest::startAfterTheFirstEndedIsAFirstStart() {
     {
         // Killed outright, the first instance leaves its socket behind.
         Program crashed(runtime.path());
-        QTRY_VERIFY_WITH_TIMEOUT(answers(socketPath), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(answers(socketPath), kGuardMs);
     }
     QVERIFY(QFile::exists(socketPath));
 
     Program next(runtime.path());
-    QTRY_VERIFY_WITH_TIMEOUT(answers(socketPath), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers(socketPath), kGuardMs);
     QVERIFY(next.running());
 }
 

@@ -320,7 +320,9 @@ void ConversionControlTest::progressInNumbersWhileTheBatchRuns() {
     QCOMPARE(progressText(dialog), QStringLiteral("已完成 0/3 · 已写 0 页"));
 
     QTRY_VERIFY_WITH_TIMEOUT(gate.holding, kBatchTimeoutMs);
-    QTRY_VERIFY(progressText(dialog).startsWith(QStringLiteral("已完成 1/3 · 已写 3 页 · 剩余")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        progressText(dialog).startsWith(QStringLiteral("已完成 1/3 · 已写 3 页 · 剩余")),
+        kBatchTimeoutMs);
     QCOMPARE(states(dialog), (QStringList{convertedState(2), kPending, kPending}));
     gate.released = true;
 
@@ -784,7 +786,8 @@ void ConversionControlTest::enterKeepsAskingThroughABatch() {
     QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
     // The summary is up with its OK as the default: Enter closes it, and the focus is back
     // where it was.
-    QTRY_VERIFY(qobject_cast<BatchSummaryDialog*>(QApplication::activeModalWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BatchSummaryDialog*>(QApplication::activeModalWidget()),
+                             kBatchTimeoutMs);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QTRY_COMPARE(QApplication::focusWidget(), dialog.control(IDC_FILE_LIST));
