@@ -178,7 +178,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
         "Write one JSON line per document to FILE ('-': standard output): source, "
         "output, status (converted, failed or skipped), pages, pictures, seconds, "
         "password (whether a password opened it) and reason, with the versions of Tessaly and "
-        "LibreOffice. An existing FILE is added to.",
+        "LibreOffice; sourceBytes64 and outputBytes64 hold the exact bytes of the two paths "
+        "(base64), for names that are not UTF-8 or hold control characters. An existing FILE "
+        "is added to.",
         "FILE");
     const QCommandLineOption shard(
         "shard",

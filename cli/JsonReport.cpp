@@ -90,9 +90,12 @@ Result<> JsonReport::add(const QString& source, const QString& outputFolder, Sta
                          const FailureReason& reason, const QStringList& files,
                          bool openedWithPassword) {
     QJsonObject line;
-    // JSON text cannot carry bytes that are not UTF-8: such names appear with \xNN escapes.
+    // JSON text cannot carry bytes that are not UTF-8: such names appear with \xNN escapes, and
+    // their exact bytes beside them, as the completion record keeps its document's.
     line.insert("source", printablePath(source));
+    line.insert("sourceBytes64", QString::fromLatin1(encodeLocalPath(source).toBase64()));
     line.insert("output", printablePath(outputFolder));
+    line.insert("outputBytes64", QString::fromLatin1(encodeLocalPath(outputFolder).toBase64()));
     line.insert("status", status == Status::Converted ? "converted"
                           : status == Status::Failed  ? "failed"
                                                       : "skipped");

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 class BigBatchesTest : public QObject {
     Q_OBJECT
 private:
@@ -85,6 +89,38 @@ private slots:
                  0);
         QCOMPARE(picturesUnder(fromInput.path()).keys(),
                  (QStringList{"doc1/1.jpg", "doc1/2.jpg", "doc3/1.jpg"}));
+    }
+
+    // A name with a new line, a direction mark and a byte that is not UTF-8: the report's text
+    // escapes them, and its base64 fields give back the exact bytes of the document and its
+    // folder.
+    void theReportKeepsTheExactBytesOfNames() {
+        QTemporaryDir out;
+        const QByteArray name =
+            QFile::encodeName(work.path()) + "/two\nlines \xe2\x80\xae caf\xe9.docx";
+        const QByteArray whole = fixtures::portraitPages(1);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, whole.constData(), static_cast<std::size_t>(whole.size())),
+                 static_cast<ssize_t>(whole.size()));
+        ::close(fd);
+        const ProgramRun run = runConvert(
+            {"-s", "small", "-o", out.path(), "--report", "-", "--files-from", "-", "-0"},
+            name + '\0');
+        ::unlink(name.constData());
+        QCOMPARE(run.exitCode, 0);
+        const QList<QJsonObject> lines = reportLines(run.standardOutput);
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject& line = lines[0];
+        QVERIFY(!line["source"].toString().contains('\n'));
+        QCOMPARE(QByteArray::fromBase64(line["sourceBytes64"].toString().toLatin1()), name);
+        const QByteArray folder =
+            QByteArray::fromBase64(line["outputBytes64"].toString().toLatin1());
+        QCOMPARE(folder, QFile::encodeName(out.path()) + "/two\nlines \xe2\x80\xae caf\xe9");
+        struct stat status {};
+        QVERIFY(::stat((folder + "/1.jpg").constData(), &status) == 0 && S_ISREG(status.st_mode));
+        // Qt cannot name the folder to remove it.
+        QCOMPARE(QProcess::execute("rm", {"-rf", "--", out.path()}), 0);
     }
 
     // The reader is told in plain words; what LibreOffice said is kept for the report's detail.
