@@ -25,7 +25,7 @@ public:
         std::function<std::shared_ptr<ServerProcess>(const OfficeServerOptions&, QString&)>;
 
     static ServerKeeper& instance();
-    // A keeper of servers started by `start`. Never destroyed: see m_state.
+    // A keeper of servers started by `start`. Its state outlives it: see m_state.
     explicit ServerKeeper(Starter start);
 
     // A running server that can take another document: a waiting one when one is still alive

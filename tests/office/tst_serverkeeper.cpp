@@ -39,8 +39,7 @@ private slots:
     void endingAllWaitsForNoServerBeingStarted() {
         QFETCH(bool, warmingUp);
         auto held = std::make_shared<HeldStart>();
-        // Never destroyed, as the program's keeper is not.
-        auto* keeper = new office::ServerKeeper(
+        office::ServerKeeper keeper(
             [held](const office::OfficeServerOptions& options, QString& error) {
                 if (held->starts++ == 1) {
                     held->reached.set_value();
@@ -51,8 +50,7 @@ private slots:
         const office::OfficeServerOptions options;
         QString error;
         bool started = false;
-        const std::shared_ptr<office::ServerProcess> running =
-            keeper->lend(options, error, started);
+        const std::shared_ptr<office::ServerProcess> running = keeper.lend(options, error, started);
         QVERIFY2(running, qPrintable(error));
         const long runningPid = running->pid();
 
@@ -60,11 +58,11 @@ private slots:
         QString lateError;
         std::thread starting([&] {
             if (warmingUp) {
-                keeper->warmUp(options, 1);
+                keeper.warmUp(options, 1);
                 return;
             }
             bool lateStarted = false;
-            late = keeper->lend(options, lateError, lateStarted);
+            late = keeper.lend(options, lateError, lateStarted);
         });
         std::future<void> ended;
         auto cleanUp = qScopeGuard([&] {
@@ -75,7 +73,7 @@ private slots:
         });
         QCOMPARE(held->reached.get_future().wait_for(120s), std::future_status::ready);
 
-        ended = std::async(std::launch::async, [keeper] { keeper->endAll(); });
+        ended = std::async(std::launch::async, [&keeper] { keeper.endAll(); });
         // Only a guard: the end takes no time at all unless it waits for the start.
         QCOMPARE(ended.wait_for(120s), std::future_status::ready);
         QVERIFY(!running->isRunning());
@@ -88,12 +86,12 @@ private slots:
         ended = {};
         QVERIFY(!late);
         QCOMPARE(lateError, warmingUp ? QString() : QStringLiteral("the program is ending"));
-        QCOMPARE(keeper->running(), 0);
-        QVERIFY(!keeper->lend(options, error, started));
-        keeper->allow();
-        const std::shared_ptr<office::ServerProcess> again = keeper->lend(options, error, started);
+        QCOMPARE(keeper.running(), 0);
+        QVERIFY(!keeper.lend(options, error, started));
+        keeper.allow();
+        const std::shared_ptr<office::ServerProcess> again = keeper.lend(options, error, started);
         QVERIFY2(again, qPrintable(error));
-        keeper->endAll();
+        keeper.endAll();
     }
 };
 
