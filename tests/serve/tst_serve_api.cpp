@@ -285,7 +285,9 @@ private slots:
         const Answer timedOut = Service::wait(slow);
         QCOMPARE(timedOut.status, 504);
         QCOMPARE(timedOut.json()["error"].toString(), QStringLiteral("timed-out"));
-        QVERIFY(service.process().waitForFinished(60000));
+        // The service may have ended, and its end been seen, while the answer was awaited.
+        if (service.process().state() != QProcess::NotRunning)
+            QVERIFY(service.process().waitForFinished(60000));
         QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(service.process().exitCode(), 0);
         QCOMPARE(leftByRequests(), QStringList());
