@@ -1,6 +1,7 @@
 #include "OfficeServer.h"
 
 #include "ServerKeeper.h"
+#include "ServerLease.h"
 #include "ServerObjectProxy.h"
 #include "ServerProcess.h"
 #include "SystemCalls.h"
@@ -16,18 +17,9 @@ using namespace automation;
 
 namespace {
 
-// The calling thread's server. A thread that ends takes its server with it.
-struct ThreadServer {
-    std::shared_ptr<ServerProcess> server;
-    ~ThreadServer() { end(); }
-    void end() {
-        if (server)
-            server->terminate();
-        server.reset();
-    }
-};
-
-thread_local ThreadServer t_server;
+// The calling thread's lease, kept from one document to the next. A thread that ends gives its
+// server back to the keeper with it.
+thread_local ServerLease t_lease;
 
 struct ServerNotices {
     std::mutex mutex;
@@ -57,10 +49,8 @@ HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     return CO_E_SERVER_EXEC_FAILURE;
 }
 
-void releaseThread(const OfficeServerOptions& options) {
-    std::shared_ptr<ServerProcess> server = std::move(t_server.server);
-    t_server.server.reset();
-    ServerKeeper::instance().takeBack(std::move(server), options);
+void releaseThread() {
+    t_lease.giveBack();
 }
 
 // Asks LibreOffice in `server` for a new Application: the first request also waits for it to
@@ -104,14 +94,14 @@ HRESULT requestApplication(ServerProcess& server, const OfficeServerOptions& opt
 
 HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& object) {
     ServerKeeper& keeper = ServerKeeper::instance();
-    std::shared_ptr<ServerProcess>& server = t_server.server;
+    ServerLease& server = t_lease;
     std::int32_t objectId = 0;
     // A server that waited may end between the check and the request (killed from outside,
     // out of memory): it is replaced once, and the document does not pay for it. A server
     // started for this document that fails says why.
     for (bool retried = false;; retried = true) {
         if (server && !keeper.usable(*server, options))
-            t_server.end();
+            server.giveBackSpoiled();
         bool started = false;
         if (!server) {
             QString error;
@@ -122,12 +112,12 @@ HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& objec
         const HRESULT scode = requestApplication(*server, options, objectId);
         if (SUCCEEDED(scode))
             break;
-        t_server.end();
+        server.giveBackSpoiled();
         if (scode != RPC_E_DISCONNECTED || started || retried)
             return CO_E_SERVER_EXEC_FAILURE;
     }
     server->countApplication();
-    object = DispatchPtr(new ServerObjectProxy(server, objectId));
+    object = DispatchPtr(new ServerObjectProxy(server.server(), objectId));
     return S_OK;
 }
 
@@ -137,7 +127,7 @@ void registerOfficeServer(OfficeServerOptions options) {
     ServerKeeper::instance().allow();
     ServerLifetime lifetime;
     lifetime.warmUp = [options](int count) { ServerKeeper::instance().warmUp(options, count); };
-    lifetime.releaseThread = [options] { releaseThread(options); };
+    lifetime.releaseThread = releaseThread;
     lifetime.endAll = shutdownAllOfficeServers;
     RegisterProgId(
         QStringLiteral("Word.Application"),
@@ -156,7 +146,7 @@ int runningOfficeServers() {
 }
 
 void endThreadOfficeServer() {
-    t_server.end();
+    t_lease.giveBackSpoiled();
 }
 
 void shutdownAllOfficeServers() {
@@ -168,7 +158,7 @@ void reapChildProcess(pid_t pid) {
 }
 
 long threadOfficeServerPid() {
-    return t_server.server ? t_server.server->pid() : 0;
+    return t_lease ? t_lease->pid() : 0;
 }
 
 } // namespace office

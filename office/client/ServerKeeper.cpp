@@ -120,8 +120,7 @@ bool ServerKeeper::usable(ServerProcess& server, const OfficeServerOptions& opti
            server.applicationsCreated() < options.documentsPerServer;
 }
 
-std::shared_ptr<ServerProcess> ServerKeeper::lend(const OfficeServerOptions& options,
-                                                  QString& error, bool& started) {
+ServerLease ServerKeeper::lend(const OfficeServerOptions& options, QString& error, bool& started) {
     started = false;
     State& s = *m_state;
     std::shared_ptr<ServerProcess> lent;
@@ -143,10 +142,13 @@ std::shared_ptr<ServerProcess> ServerKeeper::lend(const OfficeServerOptions& opt
     }
     for (const auto& server : usedUp)
         server->terminate();
-    if (lent)
-        return lent;
-    started = true;
-    return s.startListed(options, error);
+    if (!lent) {
+        started = true;
+        lent = s.startListed(options, error);
+    }
+    if (!lent)
+        return {};
+    return ServerLease(*this, std::move(lent), options);
 }
 
 void ServerKeeper::takeBack(std::shared_ptr<ServerProcess> server,

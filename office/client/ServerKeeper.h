@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OfficeServer.h"
+#include "ServerLease.h"
 
 #include <QString>
 
@@ -10,10 +11,11 @@
 #include <sys/types.h>
 
 // The one owner of every office server's life: it starts them, keeps the warm ones, checks that
-// a server still runs before lending it, takes servers back, replaces used-up ones and ends them
-// all. Servers are started by a thread of its own that lives as long as the program: a server
-// asks the kernel to end it when the thread that started it ends (PR_SET_PDEATHSIG), and a
-// thread of a batch that started one must not take it down when the batch is over.
+// a server still runs before lending it (as a ServerLease), takes servers back from their leases,
+// replaces used-up ones and ends them all. Servers are started by a thread of its own that lives as
+// long as the program: a server asks the kernel to end it when the thread that started it ends
+// (PR_SET_PDEATHSIG), and a thread of a batch that started one must not take it down when the batch
+// is over.
 namespace office {
 
 class ServerProcess;
@@ -28,17 +30,13 @@ public:
     // A keeper of servers started by `start`. Its state outlives it: see m_state.
     explicit ServerKeeper(Starter start);
 
-    // A running server that can take another document: a waiting one when one is still alive
-    // (or soon, when warmUp is starting one), else a new one (`started` then set). Null, with
-    // `error` set, when none can be started.
-    std::shared_ptr<ServerProcess> lend(const OfficeServerOptions& options, QString& error,
-                                        bool& started);
+    // A lease on a running server that can take another document: a waiting one when one is
+    // still alive (or soon, when warmUp is starting one), else a new one (`started` then set).
+    // Empty, with `error` set, when none can be started.
+    ServerLease lend(const OfficeServerOptions& options, QString& error, bool& started);
     // Whether `server` can take another document: it runs (checked with the kernel, not
     // remembered), no call failed on it and it has not served its quota.
     bool usable(ServerProcess& server, const OfficeServerOptions& options);
-    // A thread is done with `server`: it waits for the next thread while fewer than the warm-up
-    // count wait, or ends.
-    void takeBack(std::shared_ptr<ServerProcess> server, const OfficeServerOptions& options);
     // Keeps `count` servers started and waiting.
     void warmUp(const OfficeServerOptions& options, int count);
     // How many servers run now, waiting or lent (checked with the kernel).
@@ -59,6 +57,11 @@ public:
     ServerKeeper& operator=(const ServerKeeper&) = delete;
 
 private:
+    friend class ServerLease;
+    // A lease is done with `server`: it waits for the next thread while fewer than the warm-up
+    // count wait, or ends.
+    void takeBack(std::shared_ptr<ServerProcess> server, const OfficeServerOptions& options);
+
     struct State;
     // Never destroyed: its thread may be waiting while the program's statics go.
     State* m_state;

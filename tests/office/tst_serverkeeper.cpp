@@ -4,6 +4,7 @@
 #include "OfficeTestKit.h"
 
 #include <ServerKeeper.h>
+#include <ServerLease.h>
 #include <ServerProcess.h>
 
 #include <QScopeGuard>
@@ -50,11 +51,11 @@ private slots:
         const office::OfficeServerOptions options;
         QString error;
         bool started = false;
-        const std::shared_ptr<office::ServerProcess> running = keeper.lend(options, error, started);
+        const office::ServerLease running = keeper.lend(options, error, started);
         QVERIFY2(running, qPrintable(error));
         const long runningPid = running->pid();
 
-        std::shared_ptr<office::ServerProcess> late;
+        office::ServerLease late;
         QString lateError;
         std::thread starting([&] {
             if (warmingUp) {
@@ -89,8 +90,43 @@ private slots:
         QCOMPARE(keeper.running(), 0);
         QVERIFY(!keeper.lend(options, error, started));
         keeper.allow();
-        const std::shared_ptr<office::ServerProcess> again = keeper.lend(options, error, started);
+        const office::ServerLease again = keeper.lend(options, error, started);
         QVERIFY2(again, qPrintable(error));
+        keeper.endAll();
+    }
+
+    // A lease is the one way back: given back, or dropped, its server waits for the next user;
+    // given back spoiled, it is ended. Moving a lease hands the server over and returns nothing.
+    void aServerGoesBackOnlyWithItsLease_data() {
+        QTest::addColumn<bool>("spoiled");
+        QTest::newRow("dropped") << false;
+        QTest::newRow("given back spoiled") << true;
+    }
+    void aServerGoesBackOnlyWithItsLease() {
+        QFETCH(bool, spoiled);
+        office::ServerKeeper keeper(&office::ServerProcess::start);
+        const office::OfficeServerOptions options;
+        keeper.warmUp(options, 1);
+        QString error;
+        bool started = true;
+        long pid = 0;
+        {
+            office::ServerLease lease = keeper.lend(options, error, started);
+            QVERIFY2(lease, qPrintable(error));
+            QVERIFY(!started); // the warm one
+            pid = lease->pid();
+            office::ServerLease borrower = std::move(lease);
+            lease = office::ServerLease();
+            QCOMPARE(keeper.running(), 1);
+            QVERIFY(borrower->isRunning());
+            if (spoiled)
+                borrower.giveBackSpoiled();
+        }
+        const office::ServerLease next = keeper.lend(options, error, started);
+        QVERIFY2(next, qPrintable(error));
+        QCOMPARE(started, spoiled);
+        QCOMPARE(next->pid() == pid, !spoiled);
+        QCOMPARE(office_test::processExists(pid), !spoiled);
         keeper.endAll();
     }
 };
