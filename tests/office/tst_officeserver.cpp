@@ -72,6 +72,22 @@ private:
 
     void verifyNextDocumentConverts() { office_test::verifyNextDocumentConverts(m_documents); }
 
+    // Starts the calling thread's server with an Application that quits at once, without a
+    // document: a limit of a second, which a slow document is to miss, is one that a small
+    // document can miss too on a loaded machine.
+    static long startThreadServer() {
+        CoInitialize();
+        DispatchPtr app;
+        if (SUCCEEDED(CreateObject(QStringLiteral("Word.Application"), app))) {
+            Variant a = Variant::missing(), b = Variant::missing(), c = Variant::missing();
+            invokeMember(app, 1105, DISPATCH_METHOD, VT_EMPTY,
+                         {Variant::byRef(&a), Variant::byRef(&b), Variant::byRef(&c)});
+        }
+        app.Release();
+        CoUninitialize();
+        return office::threadOfficeServerPid();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_privateTemp.isValid());
@@ -247,8 +263,9 @@ private slots:
         QCOMPARE(converted.detail, 1);
         QVERIFY(converted.pages.isEmpty());
         QVERIFY(!office_test::processExists(stopped));
-        verifyNextDocumentConverts();
+        // The next server has the usual limits, which the next document is not to miss.
         office::registerOfficeServer();
+        verifyNextDocumentConverts();
     }
 
     // A document that keeps LibreOffice busy past the limit fails at the limit, with the limit
@@ -258,16 +275,18 @@ private slots:
         quick.documentTimeout = std::chrono::seconds(1);
         office::registerOfficeServer(quick);
         office::endThreadOfficeServer();
-        verifyNextDocumentConverts();
-        const long before = office::threadOfficeServerPid();
+        const long before = startThreadServer();
+        QVERIFY(before > 0);
         const ConvertedDocument converted =
             convertThroughWord(write(QStringLiteral("slow.docx"), fixtures::manyFullPages(1500)));
         QCOMPARE(converted.failure, RPC_E_TIMEOUT);
         QCOMPARE(converted.scode, RPC_E_TIMEOUT);
         QCOMPARE(converted.detail, 1);
         QVERIFY(!office_test::processExists(before));
-        verifyNextDocumentConverts();
+        // The next server has the usual limits, which the next document is not to miss.
         office::registerOfficeServer();
+        verifyNextDocumentConverts();
+        QVERIFY(office::threadOfficeServerPid() != before);
     }
 
     void badInputFailsAloneAndTheNextConverts_data() {
