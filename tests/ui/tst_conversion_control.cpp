@@ -48,7 +48,8 @@ const QString kAskExit = QStringLiteral("您确定要退出吗 ?");
 QString askExitWithWaiting(int waiting) {
     return kAskExit + QStringLiteral("\n还有 %1 个文件等待转换，退出将停止转换。").arg(waiting);
 }
-constexpr int kBatchTimeoutMs = 60000;
+// Only catches a hang: on a loaded machine a batch of a few pages can take a minute.
+constexpr int kBatchTimeoutMs = 120000;
 
 const QList<int> kBatchControls{IDC_ADD_FILE,      IDC_REMOVE_FILE, IDC_CLEAR_LIST,
                                 IDC_START_CONVERT, IDC_CHOOSE_DIR,  IDC_OPEN_DIR,
