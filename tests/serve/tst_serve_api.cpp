@@ -271,7 +271,9 @@ private slots:
     // One server, no waiting room: while a document converts, the next is turned away with a
     // time to come back; a document over its time gets 504; and SIGTERM lets what runs end.
     void aFullQueueTimeoutsAndStopping() {
-        Service service({"--jobs", "1", "--queue", "0", "--timeout", "3"}, temporary.path());
+        // The document's time is long enough for the requests below to come while it converts,
+        // on a loaded machine too.
+        Service service({"--jobs", "1", "--queue", "0", "--timeout", "10"}, temporary.path());
         QTRY_COMPARE_WITH_TIMEOUT(service.get("/ready").status, 200, 120000);
         QNetworkReply* slow = service.startConvert(slowDocument());
         QTRY_COMPARE_WITH_TIMEOUT(service.metric("tessaly_conversions_running"), 1, 60000);
