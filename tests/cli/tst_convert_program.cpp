@@ -20,16 +20,6 @@
 
 namespace {
 
-// A document that LibreOffice lays out for minutes: tables nested thousands deep.
-QByteArray slowDocument() {
-    const QString open =
-        QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>"
-                       "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>");
-    const QString close = QStringLiteral("<w:p/></w:tc></w:tr></w:tbl>");
-    return fixtures::docx(open.repeated(3000) + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" +
-                          close.repeated(3000) + "<w:p/><w:sectPr/>");
-}
-
 // The processes whose parent is `pid`.
 QList<qint64> childrenOf(qint64 pid) {
     QList<qint64> children;
@@ -306,7 +296,7 @@ private slots:
         QTemporaryDir out;
         QTemporaryDir temporary;
         const QString slow = work.filePath("slow.docx");
-        QVERIFY(fixtures::writeFile(slow, slowDocument()));
+        QVERIFY(fixtures::writeFile(slow, fixtures::slowDocument()));
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", temporary.path());
@@ -354,7 +344,7 @@ private slots:
         QFETCH(int, first);
         QTemporaryDir out;
         const QString slow = work.filePath("slow.docx");
-        QVERIFY(fixtures::writeFile(slow, slowDocument()));
+        QVERIFY(fixtures::writeFile(slow, fixtures::slowDocument()));
         QProcess process;
         process.start(QStringLiteral(TESSALY_CONVERT_PATH), {"-o", out.path(), slow});
         QVERIFY(process.waitForStarted());

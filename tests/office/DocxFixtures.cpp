@@ -242,6 +242,15 @@ QByteArray textInDescribedFont(const QString& font, const QString& family, const
                 {{QStringLiteral("word/fontTable.xml"), fontTable}});
 }
 
+QByteArray slowDocument() {
+    const QString open =
+        QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>"
+                       "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>");
+    const QString close = QStringLiteral("<w:p/></w:tc></w:tr></w:tbl>");
+    return docx(open.repeated(3000) + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" +
+                close.repeated(3000) + "<w:p/><w:sectPr/>");
+}
+
 QByteArray manyFullPages(int pages) {
     const QString line =
         QStringLiteral("Many words fill this line so that every page is full of text to lay out. ");

@@ -45,6 +45,8 @@ QByteArray textInDescribedFont(const QString& font, const QString& family, const
                                const QString& language, const QString& text);
 // Portrait A4 text of `pages` pages, full of text: slow to lay out.
 QByteArray manyFullPages(int pages);
+// A document that LibreOffice lays out for minutes: tables nested thousands deep.
+QByteArray slowDocument();
 // A document that wants a password: an encrypted OpenDocument package.
 QByteArray passwordProtected();
 

@@ -24,16 +24,6 @@ namespace {
 
 using Fields = QList<std::pair<QByteArray, QByteArray>>;
 
-// A document that LibreOffice lays out for minutes: tables nested thousands deep.
-QByteArray slowDocument() {
-    const QString open =
-        QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>"
-                       "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>");
-    const QString close = QStringLiteral("<w:p/></w:tc></w:tr></w:tbl>");
-    return fixtures::docx(open.repeated(3000) + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" +
-                          close.repeated(3000) + "<w:p/><w:sectPr/>");
-}
-
 struct Answer {
     int status = 0;
     QByteArray contentType;
@@ -227,8 +217,8 @@ private slots:
             QByteArray::fromBase64(pictures[0].toObject()["data"].toString().toLatin1()), "PNG");
         QCOMPARE(second.width(), 300);
 
-        const Answer sheets = service.convert(fixtures::portraitPages(3),
-                                              {{"layout", "grid=2"}, {"size", "small"}});
+        const Answer sheets =
+            service.convert(fixtures::portraitPages(3), {{"layout", "grid=2"}, {"size", "small"}});
         QCOMPARE(sheets.status, 200);
         QCOMPARE(zipNames(sheets.body), (QStringList{"grid-1.jpg"}));
 
@@ -275,7 +265,7 @@ private slots:
         // on a loaded machine too.
         Service service({"--jobs", "1", "--queue", "0", "--timeout", "10"}, temporary.path());
         QTRY_COMPARE_WITH_TIMEOUT(service.get("/ready").status, 200, 120000);
-        QNetworkReply* slow = service.startConvert(slowDocument());
+        QNetworkReply* slow = service.startConvert(fixtures::slowDocument());
         QTRY_COMPARE_WITH_TIMEOUT(service.metric("tessaly_conversions_running"), 1, 60000);
         QCOMPARE(service.get("/ready").status, 503);
         const Answer busy = service.convert(fixtures::portraitPages(1));
@@ -298,7 +288,7 @@ private slots:
     void aClientThatGoesAwayLeavesNothing() {
         Service service({"--jobs", "1", "--timeout", "5"}, temporary.path());
         QTRY_COMPARE_WITH_TIMEOUT(service.get("/ready").status, 200, 120000);
-        QNetworkReply* slow = service.startConvert(slowDocument());
+        QNetworkReply* slow = service.startConvert(fixtures::slowDocument());
         QTRY_COMPARE_WITH_TIMEOUT(service.metric("tessaly_conversions_running"), 1, 60000);
         slow->abort();
         slow->deleteLater();
