@@ -82,7 +82,8 @@ struct HttpService::State {
 
     std::mutex mutex;
     std::condition_variable connectionsChanged;
-    std::set<int> idle; // connections waiting for a request, closed by stop()
+    std::set<int> idle;      // connections waiting for a request, closed by stop()
+    std::set<int> uploading; // connections reading a request's body, no longer read by stop()
     int open = 0;
 
     // Marks the connection as waiting for a request (or no longer); false when the service
@@ -95,6 +96,19 @@ struct HttpService::State {
             idle.insert(socket);
         else
             idle.erase(socket);
+        return true;
+    }
+
+    // Marks the connection as reading a request's body (or no longer); false when the service
+    // stops, so that no upload is read that could not be converted.
+    bool setUploading(int socket, bool reading) {
+        std::lock_guard lock(mutex);
+        if (reading && stopping)
+            return false;
+        if (reading)
+            uploading.insert(socket);
+        else
+            uploading.erase(socket);
         return true;
     }
 
@@ -219,7 +233,14 @@ struct HttpService::State {
             http::write(stream, proceed, ignored);
         }
         beast::error_code error;
-        http::read(stream, buffer, parser, error);
+        if (setUploading(socket, true)) {
+            http::read(stream, buffer, parser, error);
+            setUploading(socket, false);
+        }
+        // Stopped before or while the body came: the client may send it again elsewhere.
+        if (stopping && !parser.is_done())
+            return errorAnswer(503, QStringLiteral("stopping"),
+                               QStringLiteral("The service is stopping; try again later."));
         if (error == http::error::body_limit) {
             metrics.rejected(QStringLiteral("too-large"));
             return errorAnswer(413, QStringLiteral("too-large-upload"),
@@ -373,6 +394,12 @@ void HttpService::run() {
         }
         {
             std::lock_guard lock(s.mutex);
+            // Accepted while stop() ran: stop() may already have seen no connection open and
+            // returned, so this one must not get a thread that outlives the service.
+            if (s.stopping) {
+                stream.close(error);
+                break;
+            }
             if (s.open >= s.mostConnections) {
                 // Too many at once: told so, without a thread of its own.
                 const std::string body = "{\"error\":\"queue-full\",\"reason\":\"Too many "
@@ -406,5 +433,9 @@ void HttpService::stop() {
     ::shutdown(s.acceptor.native_handle(), SHUT_RDWR);
     for (int socket : s.idle)
         ::shutdown(socket, SHUT_RDWR);
+    // An upload that is still coming would hold the stop as long as its client pleases; it is
+    // read no further and answered that the service stops.
+    for (int socket : s.uploading)
+        ::shutdown(socket, SHUT_RD);
     s.connectionsChanged.wait(lock, [&] { return s.open == 0; });
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -70,11 +71,12 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "tessaly-serve: listening on %s:%u, %d at once, %d waiting\n",
                  qPrintable(options.host), static_cast<unsigned>(service.port()), jobs, queue);
-    std::thread warming([&service, jobs] {
+    std::atomic<bool> stopped{false};
+    std::thread warming([&service, &stopped, jobs] {
         automation::WarmUpServers(kWordProgId, jobs);
         if (office::runningOfficeServers() > 0)
             service.setWarm();
-        else
+        else if (!stopped)
             std::fprintf(stderr, "tessaly-serve: no office server could be started; /ready "
                                  "stays 503 and each upload says why\n");
     });
@@ -85,8 +87,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaly-serve: %s: finishing what runs\n", sigabbrev_np(signal));
     service.stop();
     accepting.join();
-    warming.join();
+    // Ended before the warm-up is waited for: a server it is still starting is ended as soon as
+    // it has started, and no further one is started.
+    stopped = true;
     automation::EndAllServers(kWordProgId);
+    warming.join();
     std::fprintf(stderr, "tessaly-serve: stopped\n");
     return 0;
 }

@@ -285,6 +285,34 @@ private slots:
         QCOMPARE(leftByRequests(), QStringList());
     }
 
+    void anUploadStillComingDoesNotHoldTheStop() {
+        Service service({"--jobs", "1", "--timeout", "5"}, temporary.path());
+        QTcpSocket client;
+        client.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(service.port()));
+        QVERIFY(client.waitForConnected(60000));
+        client.write("POST /convert HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     "Content-Type: multipart/form-data; boundary=b\r\n"
+                     "Content-Length: 100000\r\nExpect: 100-continue\r\n\r\n");
+        // The head is read and accepted: the service now waits for the body.
+        QByteArray said;
+        while (!said.contains("\r\n\r\n") && client.waitForReadyRead(60000))
+            said += client.readAll();
+        QVERIFY2(said.startsWith("HTTP/1.1 100"), said.constData());
+        client.write("--b\r\n");
+        QVERIFY(client.waitForBytesWritten(60000));
+
+        ::kill(static_cast<pid_t>(service.process().processId()), SIGTERM);
+        said.clear();
+        while (client.waitForReadyRead(60000))
+            said += client.readAll();
+        QVERIFY2(said.startsWith("HTTP/1.1 503"), said.constData());
+        QVERIFY(said.contains("\"error\":\"stopping\""));
+        if (service.process().state() != QProcess::NotRunning)
+            QVERIFY(service.process().waitForFinished(60000));
+        QCOMPARE(service.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(service.process().exitCode(), 0);
+    }
+
     void aClientThatGoesAwayLeavesNothing() {
         Service service({"--jobs", "1", "--timeout", "5"}, temporary.path());
         QTRY_COMPARE_WITH_TIMEOUT(service.get("/ready").status, 200, 120000);
