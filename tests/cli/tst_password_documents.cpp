@@ -52,7 +52,7 @@ private slots:
         const QString text = QStringLiteral("Nobody reads this without the password");
         const QList<std::tuple<QString, QString, QString>> made{
             {"locked.docx", "MS Word 2007 XML", kPassword},
-            {"locked.doc", "MS Word 97", kPassword},
+            {"locked-97.doc", "MS Word 97", kPassword},
             {"other.docx", "MS Word 2007 XML", kOtherPassword}};
         for (const auto& [name, filter, password] : made) {
             const QByteArray bytes = fixtures::savedWithPassword(text, filter, password);
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         const QMap<QString, QJsonObject> lines = reportBySource(run.standardOutput);
         QCOMPARE(lines.size(), 4);
-        for (const char* name : {"locked.docx", "locked.doc"}) {
+        for (const char* name : {"locked.docx", "locked-97.doc"}) {
             QCOMPARE(lines[name]["status"].toString(), QStringLiteral("converted"));
             QVERIFY(lines[name]["password"].toBool());
         }
@@ -94,8 +94,9 @@ private slots:
         QCOMPARE(lines["other.docx"]["status"].toString(), QStringLiteral("failed"));
         QCOMPARE(lines["other.docx"]["reason"].toString(),
                  QStringLiteral("password-protected: no given password opens it"));
-        QVERIFY2(run.standardError.contains("locked.doc: converted, 1 page, to " +
-                                            out.filePath("locked") + " (opened with a password)"),
+        QVERIFY2(run.standardError.contains("locked-97.doc: converted, 1 page, to " +
+                                            out.filePath("locked-97") +
+                                            " (opened with a password)"),
                  qPrintable(run.standardError));
         // Said nowhere: not on the console, in the report, the pictures or the records.
         for (const QString& password : {kPassword, kOtherPassword, QStringLiteral("wrong")}) {
