@@ -86,29 +86,16 @@ struct HttpService::State {
     std::set<int> uploading; // connections reading a request's body, no longer read by stop()
     int open = 0;
 
-    // Marks the connection as waiting for a request (or no longer); false when the service
-    // stops, so that no new request is read.
-    bool setIdle(int socket, bool waiting) {
+    // Lists the connection among `reading` (idle or uploading) while it reads from its client,
+    // or takes it off; false when the service stops, so that nothing more is read.
+    bool setReading(std::set<int>& reading, int socket, bool listed) {
         std::lock_guard lock(mutex);
-        if (waiting && stopping)
+        if (listed && stopping)
             return false;
-        if (waiting)
-            idle.insert(socket);
+        if (listed)
+            reading.insert(socket);
         else
-            idle.erase(socket);
-        return true;
-    }
-
-    // Marks the connection as reading a request's body (or no longer); false when the service
-    // stops, so that no upload is read that could not be converted.
-    bool setUploading(int socket, bool reading) {
-        std::lock_guard lock(mutex);
-        if (reading && stopping)
-            return false;
-        if (reading)
-            uploading.insert(socket);
-        else
-            uploading.erase(socket);
+            reading.erase(socket);
         return true;
     }
 
@@ -233,9 +220,9 @@ struct HttpService::State {
             http::write(stream, proceed, ignored);
         }
         beast::error_code error;
-        if (setUploading(socket, true)) {
+        if (setReading(uploading, socket, true)) {
             http::read(stream, buffer, parser, error);
-            setUploading(socket, false);
+            setReading(uploading, socket, false);
         }
         // Stopped before or while the body came: the client may send it again elsewhere.
         if (stopping && !parser.is_done())
@@ -274,14 +261,14 @@ struct HttpService::State {
         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         beast::flat_buffer buffer;
         for (;;) {
-            if (!setIdle(socket, true))
+            if (!setReading(idle, socket, true))
                 break;
             http::request_parser<http::string_body> parser;
             parser.header_limit(16 * 1024);
             parser.body_limit(static_cast<std::uint64_t>(options.maxUploadBytes));
             beast::error_code error;
             http::read_header(stream, buffer, parser, error);
-            setIdle(socket, false);
+            setReading(idle, socket, false);
             if (error == http::error::end_of_stream || error == asio::error::eof ||
                 error == asio::error::connection_reset || error == asio::error::would_block ||
                 error == asio::error::try_again || error == asio::error::timed_out ||
