@@ -62,10 +62,10 @@ const QString kDeleted = QStringLiteral("删除成功");
 constexpr int kBusyTickIntervalMs = 1000;
 
 // Disabled together while a batch runs, in this order. The list, About and Exit stay usable.
-constexpr int kBatchControls[] = {IDC_ADD_FILE,    IDC_ADD_FOLDER,    IDC_REMOVE_FILE,
-                                  IDC_CLEAR_LIST,  IDC_START_CONVERT, IDC_CHOOSE_DIR,
-                                  IDC_OPEN_DIR,    IDC_IMAGE_FORMAT,  IDC_SIZE_LARGE,
-                                  IDC_SIZE_MEDIUM, IDC_SIZE_SMALL,    IDC_LONG_PICTURE};
+constexpr int kBatchControls[] = {
+    IDC_ADD_FILE,   IDC_ADD_FOLDER,   IDC_REMOVE_FILE,  IDC_CLEAR_LIST, IDC_START_CONVERT,
+    IDC_CHOOSE_DIR, IDC_OPEN_DIR,     IDC_IMAGE_FORMAT, IDC_SIZE_LARGE, IDC_SIZE_MEDIUM,
+    IDC_SIZE_SMALL, IDC_LONG_PICTURE, IDC_SHOW_CHANGES};
 
 QIcon loadProgramIcon() {
     registerTessalyResources();
@@ -214,6 +214,10 @@ void CTessalyDlg::createTemplateControls() {
     auto* longPicture = new QCheckBox(QStringLiteral("合并为长图"), this);
     setControlId(longPicture, IDC_LONG_PICTURE);
     place(longPicture, 245, 292, 50, 11);
+    // After it: tracked changes drawn as LibreOffice marks them, as `--markup changes` does.
+    auto* showChanges = new QCheckBox(QStringLiteral("显示修订"), this);
+    setControlId(showChanges, IDC_SHOW_CHANGES);
+    place(showChanges, 297, 292, 45, 11);
 
     label(QStringLiteral("提示：支持文件直接拖入到列表"), 163, 55, 98, 8);
     // A folder with its subfolders, in the row above the list, between its two labels.
@@ -229,7 +233,7 @@ void CTessalyDlg::createTemplateControls() {
                            &m_btnAddFolder, &m_btnRemove,  &m_btnClear,    &m_btnStart,
                            &m_btnStop,      &m_btnAbout,   format,         outputDir,
                            &m_btnChooseDir, &m_btnOpenDir, sizeButtons[0], sizeButtons[1],
-                           sizeButtons[2],  longPicture};
+                           sizeButtons[2],  longPicture,   showChanges};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -726,6 +730,8 @@ void CTessalyDlg::fillConversionRequest(const QList<int>& rows) {
     };
     g_imageSize = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
     g_longPicture = static_cast<QCheckBox*>(control(IDC_LONG_PICTURE))->isChecked();
+    g_markup = static_cast<QCheckBox*>(control(IDC_SHOW_CHANGES))->isChecked() ? Markup::Changes
+                                                                               : Markup::None;
     g_imageFormat = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
     g_outputDir = outputFolder();
 }

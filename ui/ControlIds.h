@@ -22,6 +22,7 @@ enum ControlId : int {
     IDC_STOP_CONVERT = 1015,  // in Start's place while a batch runs
     IDC_PROGRESS_TEXT = 1016, // the batch's numbers beside the busy indicator
     IDC_ADD_FOLDER = 1017,    // a folder's documents, its subfolders' too
+    IDC_SHOW_CHANGES = 1018,  // tracked changes drawn in the pictures
 };
 
 // The window-menu command that opens the About box.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Markup.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,3 +14,4 @@ extern QString g_imageFormat;    // "bmp", "jpg" or "png"
 extern std::int32_t g_imageSize; // 1 large, 2 medium, 3 small
 extern QString g_outputDir;      // the output folder as the window shows it
 extern bool g_longPicture;       // each document's pages in one long picture
+extern Markup g_markup;          // what the pictures show beside the text

@@ -56,6 +56,7 @@ std::uint32_t ConvertThreadProc(ConvertThreadContext* parameter) {
     request.imageSize = g_imageSize;
     if (g_longPicture)
         request.layout.kind = PageLayout::Kind::Long;
+    request.markup = g_markup;
     request.officeJobs = context.officeJobs;
     request.drawingThreads = context.drawingThreads;
     request.tessalyVersion = context.tessalyVersion;

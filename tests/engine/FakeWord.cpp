@@ -119,6 +119,10 @@ private:
         }
         if (key == QLatin1String("Window.4"))
             return object(QStringLiteral("PageSelection"), result);
+        if (key == QLatin1String("Window.14"))
+            return object(QStringLiteral("View"), result);
+        if (key == QLatin1String("View.36"))
+            return S_OK;
         if (key == QLatin1String("PageSelection.173"))
             return object(QStringLiteral("Range"), result);
         if (key == QLatin1String("Pages.0"))

@@ -51,10 +51,10 @@ QString askExitWithWaiting(int waiting) {
 // Only catches a hang: on a loaded machine a batch of a few pages can take a minute.
 constexpr int kBatchTimeoutMs = 120000;
 
-const QList<int> kBatchControls{IDC_ADD_FILE,      IDC_REMOVE_FILE, IDC_CLEAR_LIST,
-                                IDC_START_CONVERT, IDC_CHOOSE_DIR,  IDC_OPEN_DIR,
-                                IDC_IMAGE_FORMAT,  IDC_SIZE_LARGE,  IDC_SIZE_MEDIUM,
-                                IDC_SIZE_SMALL,    IDC_LONG_PICTURE};
+const QList<int> kBatchControls{IDC_ADD_FILE,      IDC_REMOVE_FILE,  IDC_CLEAR_LIST,
+                                IDC_START_CONVERT, IDC_CHOOSE_DIR,   IDC_OPEN_DIR,
+                                IDC_IMAGE_FORMAT,  IDC_SIZE_LARGE,   IDC_SIZE_MEDIUM,
+                                IDC_SIZE_SMALL,    IDC_LONG_PICTURE, IDC_SHOW_CHANGES};
 const QList<int> kAlwaysEnabled{IDC_FILE_LIST, IDC_ABOUT, IDCANCEL};
 
 // The ids of the controls whose enabled state is `enabled`, of those given.
@@ -629,7 +629,8 @@ void ConversionControlTest::formatAndSizeAtStartServeTheWholeBatch() {
         QCOMPARE(QImageReader(QDir(stage.out).filePath(file)).size(), pictureSize);
 }
 
-// "合并为长图" gives each document one long picture of its pages, at the size chosen.
+// "合并为长图" gives each document one long picture of its pages, at the size chosen; with
+// "显示修订" the batch draws tracked changes too.
 void ConversionControlTest::theLongPictureChoiceStacksEachDocumentsPages() {
     Stage stage;
     CTessalyDlg dialog;
@@ -641,11 +642,19 @@ void ConversionControlTest::theLongPictureChoiceStacksEachDocumentsPages() {
     QCOMPARE(longPicture->text(), QStringLiteral("合并为长图"));
     QVERIFY(!longPicture->isChecked());
     longPicture->setChecked(true);
+    // "显示修订" beside it asks for tracked changes to be drawn; unchecked, the pictures are as
+    // they always were.
+    auto* showChanges = static_cast<QCheckBox*>(dialog.control(IDC_SHOW_CHANGES));
+    QCOMPARE(showChanges->text(), QStringLiteral("显示修订"));
+    QVERIFY(!showChanges->isChecked());
+    showChanges->setChecked(true);
     static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
     QVERIFY(g_longPicture);
+    QCOMPARE(g_markup, Markup::Changes);
     QVERIFY(waitForBatchEnd(dialog, kBatchTimeoutMs));
     QCOMPARE(filesUnder(stage.out), QStringList{"a/long-1.png"});
     QCOMPARE(QImageReader(QDir(stage.out).filePath("a/long-1.png")).size().width(), 840);
+    QVERIFY(stage.word->callNames().contains("View.36")); // ShowInsertionsAndDeletions
 }
 
 void ConversionControlTest::failedRowsSayWhy_data() {

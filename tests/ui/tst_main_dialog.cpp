@@ -784,7 +784,7 @@ void MainDialogTest::tabVisitsEveryControlOnce() {
     const QList<int> forward{IDC_FILE_LIST,    IDC_ADD_FILE,      IDC_ADD_FOLDER, IDC_REMOVE_FILE,
                              IDC_CLEAR_LIST,   IDC_START_CONVERT, IDC_ABOUT,      IDC_IMAGE_FORMAT,
                              IDC_OUTPUT_DIR,   IDC_CHOOSE_DIR,    IDC_OPEN_DIR,   IDC_SIZE_SMALL,
-                             IDC_LONG_PICTURE, IDCANCEL};
+                             IDC_LONG_PICTURE, IDC_SHOW_CHANGES,  IDCANCEL};
     QList<int> visited;
     for (qsizetype i = 0; i < forward.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
