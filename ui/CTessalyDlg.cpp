@@ -498,7 +498,7 @@ void CTessalyDlg::insertDocumentRows(const QStringList& paths) {
     m_fileList.setUpdatesEnabled(true);
 }
 
-// The specification's text for the first of a kind; how many there were when there were more,
+// The system's own text for the first of a kind; how many there were when there were more,
 // in one box, so that a drop of hundreds asks for one click at most per kind of refusal.
 static QString onceFor(const QString& text, int count, const QString& skipped) {
     return count == 1 ? text : text + QStringLiteral("\n已跳过 %1 个%2").arg(count).arg(skipped);
