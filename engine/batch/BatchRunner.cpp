@@ -348,7 +348,7 @@ private:
                     ++document.outcome.pictures;
                 finished = --document.pagesInFlight == 0 && document.officeDone;
             }
-            if (failure.kind != FailureKind::Stopped)
+            if (pictureWritten(failure))
                 m_observer.pageWritten(task.index, task.job.pageNumber, task.job.pageCount);
             if (finished)
                 finish(task.index);

@@ -169,11 +169,12 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
                 const FailureReason failed = exportPage(job, m_notifier);
                 if (failed.isFailure())
                     outcome.fail(failed);
-                if (pictureWritten(failed))
+                if (pictureWritten(failed)) {
                     ++outcome.pictures;
+                    if (m_pageObserver)
+                        m_pageObserver(page, count);
+                }
             }
-            if (m_pageObserver)
-                m_pageObserver(page, count);
         }
     } catch (const AutomationError& error) {
         // A failed Word call ends this document where it stands; the pictures of the pages

@@ -47,7 +47,8 @@ public:
     // of StartWord. Safe to call any number of times; when nothing is held it makes no call.
     void CloseAndQuit();
 
-    // Told after each page of a document, written or not: the page number and the page count.
+    // Told after each page of a document whose picture is on disk: the page number and the page
+    // count. Pages handed to the page sink are not drawn here, so they are not told.
     void setPageObserver(std::function<void(std::int32_t page, std::int32_t count)> observer) {
         m_pageObserver = std::move(observer);
     }

@@ -394,6 +394,8 @@ private slots:
         QCOMPARE(results[0].reason.subject, out + "/" + linkAt);
         QVERIFY(results[0].reason.english().contains("symbolic link"));
         QVERIFY(QFileInfo(out + "/" + linkAt).isSymLink());
+        // Page 1's picture is written in no row, so it is never told as written.
+        QVERIFY(!outcomes.pagesWritten.contains(qMakePair(1, 2)));
         if (QFileInfo(victim).isDir()) {
             QCOMPARE(filesUnder(victim), QStringList{below});
             QCOMPARE(readAll(victim + "/" + below), QByteArray("precious"));
