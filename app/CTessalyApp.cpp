@@ -1,12 +1,12 @@
-#include "CTessalyApp.h"
+#include "app/CTessalyApp.h"
 
-#include "CTessalyDlg.h"
-#include "DialogFont.h"
-#include "OfficeServer.h"
-#include "ProductInfo.h"
-#include "QtChineseTranslation.h"
-#include "SingleInstance.h"
-#include "WindowChoices.h"
+#include "app/SingleInstance.h"
+#include "common/ProductInfo.h"
+#include "office/client/OfficeServer.h"
+#include "ui/CTessalyDlg.h"
+#include "ui/DialogFont.h"
+#include "ui/QtChineseTranslation.h"
+#include "ui/WindowChoices.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "CTessalyApp.h"
+#include "app/CTessalyApp.h"
 
 int main(int argc, char** argv) {
     CTessalyApp app(argc, argv);

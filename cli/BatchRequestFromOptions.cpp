@@ -1,6 +1,6 @@
-#include "BatchRequestFromOptions.h"
+#include "cli/BatchRequestFromOptions.h"
 
-#include "ProgramVersions.h"
+#include "office/client/ProgramVersions.h"
 
 BatchRequest batchRequestFor(const ConvertOptions& options) {
     BatchRequest request;

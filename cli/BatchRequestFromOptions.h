@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BatchRunner.h"
-#include "ConvertOptions.h"
+#include "cli/ConvertOptions.h"
+#include "engine/batch/BatchRunner.h"
 
 // The batch the options ask for, with everything but its documents and its office jobs: the
 // output folder, the picture settings, the pages, --skip-existing, the time limit, the

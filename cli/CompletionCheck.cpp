@@ -1,9 +1,9 @@
-#include "CompletionCheck.h"
+#include "cli/CompletionCheck.h"
 
-#include "CompletionRecord.h"
-#include "DocumentFolder.h"
-#include "ExitStatus.h"
-#include "LocalPath.h"
+#include "cli/ExitStatus.h"
+#include "common/LocalPath.h"
+#include "engine/output/CompletionRecord.h"
+#include "engine/output/DocumentFolder.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConvertOptions.h"
+#include "cli/ConvertOptions.h"
 
 // Proves that a batch, however it was split and resumed, left nothing out: every document of
 // the list must have the completion record of this very conversion (format, size, quality,

@@ -1,7 +1,7 @@
-#include "ConsoleReporter.h"
+#include "cli/ConsoleReporter.h"
 
-#include "LocalPath.h"
-#include "ProgressLine.h"
+#include "cli/ProgressLine.h"
+#include "common/LocalPath.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

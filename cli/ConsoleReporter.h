@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BatchObserver.h"
-#include "ConvertOptions.h"
+#include "cli/ConvertOptions.h"
+#include "engine/batch/BatchObserver.h"
 
 #include <QElapsedTimer>
 #include <QList>

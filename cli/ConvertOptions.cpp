@@ -1,12 +1,12 @@
-#include "ConvertOptions.h"
+#include "cli/ConvertOptions.h"
 
-#include "PasswordFile.h"
+#include "cli/PasswordFile.h"
 
-#include "ExitStatus.h"
-#include "LocalPath.h"
-#include "MachineCapacity.h"
-#include "PictureLimits.h"
-#include "ProgramVersions.h"
+#include "cli/ExitStatus.h"
+#include "common/LocalPath.h"
+#include "engine/batch/MachineCapacity.h"
+#include "engine/pictures/PictureLimits.h"
+#include "office/client/ProgramVersions.h"
 
 #include <QCommandLineParser>
 #include <QDir>

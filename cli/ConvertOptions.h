@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DocumentList.h"
-#include "EncoderChoices.h"
-#include "MachineCapacity.h"
-#include "Markup.h"
-#include "PageLayout.h"
-#include "PageRanges.h"
-#include "PictureScale.h"
-#include "ShardSpec.h"
+#include "cli/DocumentList.h"
+#include "cli/PageRanges.h"
+#include "cli/ShardSpec.h"
+#include "engine/batch/MachineCapacity.h"
+#include "engine/pictures/EncoderChoices.h"
+#include "engine/pictures/PageLayout.h"
+#include "engine/pictures/PictureScale.h"
+#include "engine/session/Markup.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "DocumentList.h"
+#include "cli/DocumentList.h"
 
-#include "DocumentFileName.h"
-#include "LocalPath.h"
-#include "SystemCalls.h"
+#include "common/DocumentFileName.h"
+#include "common/LocalPath.h"
+#include "common/SystemCalls.h"
 
 #include <QDir>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "ExitStatus.h"
+#include "cli/ExitStatus.h"
 
 ExitStatus batchExitStatus(const QList<DocumentOutcome>& outcomes, const QList<bool>& skipped) {
     bool anyFailed = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentOutcome.h"
+#include "engine/batch/DocumentOutcome.h"
 
 #include <QList>
 #include <QString>

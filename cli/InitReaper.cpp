@@ -1,6 +1,6 @@
-#include "InitReaper.h"
+#include "cli/InitReaper.h"
 
-#include "OfficeServer.h"
+#include "office/client/OfficeServer.h"
 
 #include <chrono>
 #include <thread>

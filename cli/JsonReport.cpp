@@ -1,8 +1,8 @@
-#include "JsonReport.h"
+#include "cli/JsonReport.h"
 
-#include "LocalPath.h"
-#include "ProgramVersions.h"
-#include "SystemCalls.h"
+#include "common/LocalPath.h"
+#include "common/SystemCalls.h"
+#include "office/client/ProgramVersions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentOutcome.h"
-#include "Result.h"
+#include "common/Result.h"
+#include "engine/batch/DocumentOutcome.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "PageRanges.h"
+#include "cli/PageRanges.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "ShardSpec.h"
+#include "cli/ShardSpec.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "WritableTemporaryFolder.h"
+#include "cli/WritableTemporaryFolder.h"
 
-#include "LocalPath.h"
-#include "SystemCalls.h"
+#include "common/LocalPath.h"
+#include "common/SystemCalls.h"
 
 #include <QDir>
 

@@ -1,15 +1,15 @@
 // tessaly-convert: the conversion of the window, without a window, for many documents or
 // scripts.
-#include "CommandLineBatch.h"
-#include "CompletionCheck.h"
-#include "ConvertOptions.h"
-#include "InitReaper.h"
-#include "LocalPath.h"
-#include "MachineCapacity.h"
-#include "OfficeServer.h"
-#include "SignalStop.h"
-#include "WordSession.h"
-#include "automation/ProgIdRegistry.h"
+#include "cli/CommandLineBatch.h"
+#include "cli/CompletionCheck.h"
+#include "cli/ConvertOptions.h"
+#include "cli/InitReaper.h"
+#include "cli/SignalStop.h"
+#include "common/LocalPath.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "engine/batch/MachineCapacity.h"
+#include "engine/session/WordSession.h"
+#include "office/client/OfficeServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

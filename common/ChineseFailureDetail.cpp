@@ -1,6 +1,6 @@
-#include "ChineseFailureDetail.h"
+#include "common/ChineseFailureDetail.h"
 
-#include "ChineseSystemText.h"
+#include "common/ChineseSystemText.h"
 
 #include <QRegularExpression>
 

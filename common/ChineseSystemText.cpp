@@ -1,4 +1,4 @@
-#include "ChineseSystemText.h"
+#include "common/ChineseSystemText.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "DocumentFileName.h"
+#include "common/DocumentFileName.h"
 
 #include <algorithm>
 

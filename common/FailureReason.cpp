@@ -1,8 +1,8 @@
-#include "FailureReason.h"
+#include "common/FailureReason.h"
 
-#include "ChineseFailureDetail.h"
-#include "ChineseSystemText.h"
-#include "SystemCalls.h"
+#include "common/ChineseFailureDetail.h"
+#include "common/ChineseSystemText.h"
+#include "common/SystemCalls.h"
 
 namespace {
 

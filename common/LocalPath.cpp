@@ -1,4 +1,4 @@
-#include "LocalPath.h"
+#include "common/LocalPath.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/HResult.h"
+#include "engine/automation/HResult.h"
 
 // The members of Word's object model that a conversion calls, by their fixed DISPIDs.
 namespace word_dispid {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/HResult.h"
+#include "engine/automation/HResult.h"
 
 // What the office server reports in a failed call's exception information (scode), so that the
 // program can tell the user what to do about it. Word's own errors use the same facility.

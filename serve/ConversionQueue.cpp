@@ -1,4 +1,4 @@
-#include "ConversionQueue.h"
+#include "serve/ConversionQueue.h"
 
 ConversionQueue::Admission ConversionQueue::enter(const std::atomic<bool>& cancelled) {
     std::unique_lock lock(m_mutex);

@@ -1,10 +1,10 @@
-#include "HttpService.h"
+#include "serve/HttpService.h"
 
-#include "ConversionQueue.h"
-#include "MultipartForm.h"
-#include "OfficeServer.h"
-#include "ServiceMetrics.h"
-#include "UploadConversion.h"
+#include "office/client/OfficeServer.h"
+#include "serve/ConversionQueue.h"
+#include "serve/MultipartForm.h"
+#include "serve/ServiceMetrics.h"
+#include "serve/UploadConversion.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServeOptions.h"
+#include "serve/ServeOptions.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "MultipartForm.h"
+#include "serve/MultipartForm.h"
 
 #include <QRegularExpression>
 

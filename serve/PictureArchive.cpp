@@ -1,4 +1,4 @@
-#include "PictureArchive.h"
+#include "serve/PictureArchive.h"
 
 #include <zip.h>
 

@@ -1,7 +1,7 @@
-#include "ServeOptions.h"
+#include "serve/ServeOptions.h"
 
-#include "LocalPath.h"
-#include "ProgramVersions.h"
+#include "common/LocalPath.h"
+#include "office/client/ProgramVersions.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ServiceMetrics.h"
+#include "serve/ServiceMetrics.h"
 
 void ServiceMetrics::observe(double seconds) {
     for (std::size_t i = 0; i < kBuckets.size(); ++i)

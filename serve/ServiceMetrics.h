@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FailureReason.h"
+#include "common/FailureReason.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,10 +1,10 @@
-#include "UploadConversion.h"
+#include "serve/UploadConversion.h"
 
-#include "BatchRequestFromOptions.h"
-#include "BatchRunner.h"
-#include "ConvertOptions.h"
-#include "LocalPath.h"
-#include "PictureArchive.h"
+#include "cli/BatchRequestFromOptions.h"
+#include "cli/ConvertOptions.h"
+#include "common/LocalPath.h"
+#include "engine/batch/BatchRunner.h"
+#include "serve/PictureArchive.h"
 
 #include <QDir>
 #include <QFile>

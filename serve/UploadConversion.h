@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MultipartForm.h"
+#include "serve/MultipartForm.h"
 
 #include <QByteArray>
 #include <QList>

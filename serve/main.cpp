@@ -1,14 +1,14 @@
 // tessaly-serve: tessaly-convert's conversion as an HTTP service, for programs that show
 // pictures of uploaded documents.
-#include "HttpService.h"
-#include "InitReaper.h"
-#include "LocalPath.h"
-#include "MachineCapacity.h"
-#include "OfficeServer.h"
-#include "ServeOptions.h"
-#include "WordSession.h"
-#include "WritableTemporaryFolder.h"
-#include "automation/ProgIdRegistry.h"
+#include "cli/InitReaper.h"
+#include "cli/WritableTemporaryFolder.h"
+#include "common/LocalPath.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "engine/batch/MachineCapacity.h"
+#include "engine/session/WordSession.h"
+#include "office/client/OfficeServer.h"
+#include "serve/HttpService.h"
+#include "serve/ServeOptions.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "BatchProgress.h"
+#include "ui/BatchProgress.h"
 
 #include <cmath>
 

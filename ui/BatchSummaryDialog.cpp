@@ -1,4 +1,4 @@
-#include "BatchSummaryDialog.h"
+#include "ui/BatchSummaryDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

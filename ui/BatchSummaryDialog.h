@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SummaryChoice.h"
+#include "ui/SummaryChoice.h"
 
 #include <QDialog>
 #include <QStringList>

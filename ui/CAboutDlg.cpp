@@ -1,12 +1,12 @@
-#include "CAboutDlg.h"
+#include "ui/CAboutDlg.h"
 
-#include "ControlIds.h"
-#include "DialogFont.h"
-#include "DialogUnits.h"
-#include "EnterKey.h"
-#include "MakerInfo.h"
-#include "ProductInfo.h"
-#include "TessalyResources.h"
+#include "common/ProductInfo.h"
+#include "ui/ControlIds.h"
+#include "ui/DialogFont.h"
+#include "ui/DialogUnits.h"
+#include "ui/EnterKey.h"
+#include "ui/MakerInfo.h"
+#include "ui/TessalyResources.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>

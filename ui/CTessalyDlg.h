@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BatchProgress.h"
-#include "CTransParentButton.h"
-#include "DocumentList.h"
-#include "FailureReason.h"
-#include "WindowChoices.h"
-#include "WindowNotifier.h"
+#include "common/FailureReason.h"
+#include "ui/BatchProgress.h"
+#include "ui/CTransParentButton.h"
+#include "ui/DocumentTable.h"
+#include "ui/WindowChoices.h"
+#include "ui/WindowNotifier.h"
 
 #include <QBasicTimer>
 #include <QDialog>
@@ -110,7 +110,7 @@ private:
     const QPixmap& skinForCurrentSize();
 
     QIcon m_hIcon;
-    DocumentList m_fileList;
+    DocumentTable m_fileList;
     CTransParentButton m_btnAdd;
     CTransParentButton m_btnRemove;
     CTransParentButton m_btnClear;

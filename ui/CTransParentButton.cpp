@@ -1,6 +1,6 @@
-#include "CTransParentButton.h"
+#include "ui/CTransParentButton.h"
 
-#include "FocusMark.h"
+#include "ui/FocusMark.h"
 
 #include <QCursor>
 #include <QEvent>

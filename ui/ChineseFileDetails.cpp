@@ -1,4 +1,4 @@
-#include "ChineseFileDetails.h"
+#include "ui/ChineseFileDetails.h"
 
 #include <QDateTime>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
-#include "DialogPrompter.h"
+#include "ui/DialogPrompter.h"
 
-#include "BatchSummaryDialog.h"
-#include "ChineseFileDetails.h"
-#include "FileDialogLook.h"
-#include "MessageBoxLook.h"
-#include "PasswordDialog.h"
-#include "PromptScript.h"
+#include "ui/BatchSummaryDialog.h"
+#include "ui/ChineseFileDetails.h"
+#include "ui/FileDialogLook.h"
+#include "ui/MessageBoxLook.h"
+#include "ui/PasswordDialog.h"
+#include "ui/PromptScript.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

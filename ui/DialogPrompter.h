@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConversionNotifier.h"
-#include "SummaryChoice.h"
+#include "engine/batch/ConversionNotifier.h"
+#include "ui/SummaryChoice.h"
 
 #include <QString>
 #include <QStringList>

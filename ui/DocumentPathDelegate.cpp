@@ -1,6 +1,6 @@
-#include "DocumentPathDelegate.h"
+#include "ui/DocumentPathDelegate.h"
 
-#include "PathElision.h"
+#include "ui/PathElision.h"
 
 #include <QApplication>
 #include <QStyle>

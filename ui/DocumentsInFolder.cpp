@@ -1,6 +1,6 @@
-#include "DocumentsInFolder.h"
+#include "ui/DocumentsInFolder.h"
 
-#include "DocumentFileName.h"
+#include "common/DocumentFileName.h"
 
 #include <QCollator>
 #include <QDir>

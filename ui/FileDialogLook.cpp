@@ -1,4 +1,4 @@
-#include "FileDialogLook.h"
+#include "ui/FileDialogLook.h"
 
 #include <QFileDialog>
 #include <QHeaderView>

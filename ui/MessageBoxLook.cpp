@@ -1,4 +1,4 @@
-#include "MessageBoxLook.h"
+#include "ui/MessageBoxLook.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

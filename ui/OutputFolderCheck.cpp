@@ -1,7 +1,7 @@
-#include "OutputFolderCheck.h"
+#include "ui/OutputFolderCheck.h"
 
-#include "ChineseSystemText.h"
-#include "PictureSize.h"
+#include "common/ChineseSystemText.h"
+#include "engine/pictures/PictureSize.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "PasswordDialog.h"
+#include "ui/PasswordDialog.h"
 
-#include "DialogPrompter.h"
+#include "ui/DialogPrompter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionNotifier.h"
+#include "engine/batch/ConversionNotifier.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "PathElision.h"
+#include "ui/PathElision.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "PromptScript.h"
+#include "ui/PromptScript.h"
 
 #include <QStringList>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "QtChineseTranslation.h"
+#include "ui/QtChineseTranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "TessalyResources.h"
+#include "ui/TessalyResources.h"
 
 #include <QtGlobal>
 

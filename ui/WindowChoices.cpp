@@ -1,4 +1,4 @@
-#include "WindowChoices.h"
+#include "ui/WindowChoices.h"
 
 #include <QSettings>
 

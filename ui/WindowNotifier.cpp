@@ -1,7 +1,7 @@
-#include "WindowNotifier.h"
+#include "ui/WindowNotifier.h"
 
-#include "ChineseFailureDetail.h"
-#include "DialogPrompter.h"
+#include "common/ChineseFailureDetail.h"
+#include "ui/DialogPrompter.h"
 
 #include <QDialog>
 #include <QMessageBox>

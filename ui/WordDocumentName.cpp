@@ -1,6 +1,6 @@
-#include "WordDocumentName.h"
+#include "ui/WordDocumentName.h"
 
-#include "DocumentFileName.h"
+#include "common/DocumentFileName.h"
 
 #include <QStringList>
 

@@ -9,10 +9,10 @@
 // (on a busy machine the CPU time is the steadier of the two). Then two threads render at once,
 // to show whether drawing runs in parallel.
 // Usage: bench_page_export PAGE.pdf [repetitions]
-#include "PageRenderer.h"
-#include "PictureEncoder.h"
-#include "PictureSize.h"
-#include "PictureWriter.h"
+#include "engine/pictures/PageRenderer.h"
+#include "engine/pictures/PictureEncoder.h"
+#include "engine/pictures/PictureSize.h"
+#include "engine/pictures/PictureWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -13,10 +13,10 @@
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
 
-#include <OfficeServer.h>
-#include <automation/ComApartment.h>
-#include <automation/DispatchCall.h>
-#include <automation/ProgIdRegistry.h>
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "office/client/OfficeServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

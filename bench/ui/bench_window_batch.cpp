@@ -5,10 +5,10 @@
 //   QT_QPA_PLATFORM=offscreen bench_window_batch ROUNDS DOCUMENT...
 //   QT_QPA_PLATFORM=offscreen TESSALY_SAMPLES=FOLDER bench_window_batch [ROUNDS]
 //     (default: 3 rounds; without documents, the .doc and .docx files in $TESSALY_SAMPLES)
-#include "CTessalyDlg.h"
-#include "ControlIds.h"
-#include "OfficeServer.h"
-#include "PromptScript.h"
+#include "office/client/OfficeServer.h"
+#include "ui/CTessalyDlg.h"
+#include "ui/ControlIds.h"
+#include "ui/PromptScript.h"
 
 #include <QApplication>
 #include <QDir>

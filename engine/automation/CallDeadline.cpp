@@ -1,4 +1,4 @@
-#include "CallDeadline.h"
+#include "engine/automation/CallDeadline.h"
 
 namespace automation {
 

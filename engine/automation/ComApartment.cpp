@@ -1,4 +1,4 @@
-#include "ComApartment.h"
+#include "engine/automation/ComApartment.h"
 
 namespace automation {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HResult.h"
+#include "engine/automation/HResult.h"
 
 // The per-thread initialise/uninitialise pair. Objects may be created only on a thread that has
 // initialised; every initialisation must be balanced by one uninitialisation.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Variant.h"
+#include "engine/automation/Variant.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DispatchCall.h"
+#include "engine/automation/DispatchCall.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dispatch.h"
+#include "engine/automation/Dispatch.h"
 
 #include <stdexcept>
 #include <vector>

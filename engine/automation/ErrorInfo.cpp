@@ -1,4 +1,4 @@
-#include "ErrorInfo.h"
+#include "engine/automation/ErrorInfo.h"
 
 #include <utility>
 

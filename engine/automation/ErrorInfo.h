@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dispatch.h"
+#include "engine/automation/Dispatch.h"
 
 // The calling thread's last error information, as a server's factory leaves it when it cannot
 // create an object: CreateObject only answers with a status, this says why.

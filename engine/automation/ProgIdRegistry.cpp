@@ -1,7 +1,7 @@
-#include "ProgIdRegistry.h"
+#include "engine/automation/ProgIdRegistry.h"
 
-#include "ComApartment.h"
-#include "ErrorInfo.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/ErrorInfo.h"
 
 #include <QHash>
 

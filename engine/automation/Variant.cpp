@@ -1,6 +1,6 @@
-#include "Variant.h"
+#include "engine/automation/Variant.h"
 
-#include "Dispatch.h"
+#include "engine/automation/Dispatch.h"
 
 #include <cmath>
 #include <limits>

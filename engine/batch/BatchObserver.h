@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConversionNotifier.h"
-#include "DocumentOutcome.h"
+#include "engine/batch/ConversionNotifier.h"
+#include "engine/batch/DocumentOutcome.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
-#include "BatchRunner.h"
+#include "engine/batch/BatchRunner.h"
 
-#include "CompletionRecord.h"
-#include "DocumentFolder.h"
-#include "LaidOutPictures.h"
-#include "LocalPath.h"
-#include "PageExport.h"
-#include "StableStorage.h"
-#include "WholeFileWriter.h"
-#include "WordSession.h"
-#include "automation/ProgIdRegistry.h"
+#include "common/LocalPath.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "engine/output/CompletionRecord.h"
+#include "engine/output/DocumentFolder.h"
+#include "engine/output/StableStorage.h"
+#include "engine/pictures/LaidOutPictures.h"
+#include "engine/pictures/PageExport.h"
+#include "engine/pictures/WholeFileWriter.h"
+#include "engine/session/WordSession.h"
 
 #include <algorithm>
 #include <condition_variable>

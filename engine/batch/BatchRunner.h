@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BatchObserver.h"
-#include "DocumentOutcome.h"
-#include "EncoderChoices.h"
-#include "Markup.h"
-#include "PageLayout.h"
-#include "PictureScale.h"
+#include "engine/batch/BatchObserver.h"
+#include "engine/batch/DocumentOutcome.h"
+#include "engine/pictures/EncoderChoices.h"
+#include "engine/pictures/PageLayout.h"
+#include "engine/pictures/PictureScale.h"
+#include "engine/session/Markup.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ContainerLimits.h"
+#include "engine/batch/ContainerLimits.h"
 
 #include <QDir>
 #include <QFile>

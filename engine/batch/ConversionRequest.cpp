@@ -1,4 +1,4 @@
-#include "ConversionRequest.h"
+#include "engine/batch/ConversionRequest.h"
 
 QStringList g_jobFiles;
 QString g_imageFormat;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Markup.h"
+#include "engine/session/Markup.h"
 
 #include <QString>
 #include <QStringList>

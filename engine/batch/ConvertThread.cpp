@@ -1,8 +1,8 @@
-#include "ConvertThread.h"
+#include "engine/batch/ConvertThread.h"
 
-#include "BatchRunner.h"
-#include "ConversionRequest.h"
-#include "ConvertProgress.h"
+#include "engine/batch/BatchRunner.h"
+#include "engine/batch/ConversionRequest.h"
+#include "engine/batch/ConvertProgress.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "MachineCapacity.h"
+#include "engine/batch/MachineCapacity.h"
 
 #include <algorithm>
 

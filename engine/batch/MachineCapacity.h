@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ContainerLimits.h"
-#include "OfficeLimits.h"
+#include "common/OfficeLimits.h"
+#include "engine/batch/ContainerLimits.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "CompletionRecord.h"
+#include "engine/output/CompletionRecord.h"
 
-#include "LocalPath.h"
-#include "StableStorage.h"
-#include "SystemCalls.h"
-#include "WholeFileWriter.h"
+#include "common/LocalPath.h"
+#include "common/SystemCalls.h"
+#include "engine/output/StableStorage.h"
+#include "engine/pictures/WholeFileWriter.h"
 
 #include <QIODevice>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
-#include "DocumentFolder.h"
+#include "engine/output/DocumentFolder.h"
 
-#include "FolderOwner.h"
-#include "LocalPath.h"
-#include "SystemCalls.h"
-#include "WholeFileWriter.h"
+#include "common/LocalPath.h"
+#include "common/SystemCalls.h"
+#include "engine/output/FolderOwner.h"
+#include "engine/pictures/WholeFileWriter.h"
 
 #include <QRegularExpression>
 

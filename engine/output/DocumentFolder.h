@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentOutcome.h"
-#include "OpenFolder.h"
+#include "engine/batch/DocumentOutcome.h"
+#include "engine/pictures/OpenFolder.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "FolderOwner.h"
+#include "engine/output/FolderOwner.h"
 
-#include "CompletionRecord.h"
-#include "LocalPath.h"
-#include "WholeFileWriter.h"
+#include "common/LocalPath.h"
+#include "engine/output/CompletionRecord.h"
+#include "engine/pictures/WholeFileWriter.h"
 
 #include <QIODevice>
 #include <QJsonDocument>

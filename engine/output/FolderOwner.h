@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OpenFolder.h"
-#include "Result.h"
+#include "common/Result.h"
+#include "engine/pictures/OpenFolder.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "StableStorage.h"
+#include "engine/output/StableStorage.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "BmpEncoder.h"
+#include "engine/pictures/BmpEncoder.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "JpegEncoder.h"
+#include "engine/pictures/JpegEncoder.h"
 
 #include <QIODevice>
 #include <QSysInfo>

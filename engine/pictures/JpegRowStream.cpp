@@ -1,4 +1,4 @@
-#include "JpegRowStream.h"
+#include "engine/pictures/JpegRowStream.h"
 
 #include <QIODevice>
 #include <QSysInfo>

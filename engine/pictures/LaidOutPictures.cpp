@@ -1,14 +1,14 @@
-#include "LaidOutPictures.h"
+#include "engine/pictures/LaidOutPictures.h"
 
-#include "ConversionNotifier.h"
-#include "EngineMessages.h"
-#include "LocalPath.h"
-#include "PageDrawing.h"
-#include "PageNumberGlyphs.h"
-#include "PictureLimits.h"
-#include "PictureStream.h"
-#include "TiffWriter.h"
-#include "WholeFileWriter.h"
+#include "common/LocalPath.h"
+#include "engine/batch/ConversionNotifier.h"
+#include "engine/batch/EngineMessages.h"
+#include "engine/pictures/PageDrawing.h"
+#include "engine/pictures/PageNumberGlyphs.h"
+#include "engine/pictures/PictureLimits.h"
+#include "engine/pictures/PictureStream.h"
+#include "engine/pictures/TiffWriter.h"
+#include "engine/pictures/WholeFileWriter.h"
 
 #include <cstring>
 #include <limits>

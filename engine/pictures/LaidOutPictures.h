@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FailureReason.h"
-#include "PageExport.h"
-#include "PageLayout.h"
+#include "common/FailureReason.h"
+#include "engine/pictures/PageExport.h"
+#include "engine/pictures/PageLayout.h"
 
 #include <QList>
 #include <QStringList>

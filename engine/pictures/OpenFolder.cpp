@@ -1,6 +1,6 @@
-#include "OpenFolder.h"
+#include "engine/pictures/OpenFolder.h"
 
-#include "LocalPath.h"
+#include "common/LocalPath.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FailureReason.h"
-#include "Result.h"
-#include "SystemCalls.h"
+#include "common/FailureReason.h"
+#include "common/Result.h"
+#include "common/SystemCalls.h"
 
 #include <QByteArray>
 #include <QList>

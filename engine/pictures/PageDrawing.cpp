@@ -1,8 +1,8 @@
-#include "PageDrawing.h"
+#include "engine/pictures/PageDrawing.h"
 
-#include "PageFit.h"
-#include "PagePointSize.h"
-#include "PageRenderer.h"
+#include "engine/pictures/PageFit.h"
+#include "engine/pictures/PagePointSize.h"
+#include "engine/pictures/PageRenderer.h"
 
 QSize pagePictureSize(const QByteArray& pdfBytes, QSize canvas, const PictureScale& scale) {
     const QSizeF points = pagePointSize(pdfBytes);

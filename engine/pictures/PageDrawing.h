@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureScale.h"
+#include "engine/pictures/PictureScale.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,11 +1,11 @@
-#include "PageExport.h"
+#include "engine/pictures/PageExport.h"
 
-#include "ConversionNotifier.h"
-#include "EngineMessages.h"
-#include "PageDrawing.h"
-#include "PageRenderer.h"
-#include "PictureLimits.h"
-#include "PictureWriter.h"
+#include "engine/batch/ConversionNotifier.h"
+#include "engine/batch/EngineMessages.h"
+#include "engine/pictures/PageDrawing.h"
+#include "engine/pictures/PageRenderer.h"
+#include "engine/pictures/PictureLimits.h"
+#include "engine/pictures/PictureWriter.h"
 
 #include <QFileInfo>
 

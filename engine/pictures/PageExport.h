@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EncoderChoices.h"
-#include "FailureReason.h"
-#include "OpenFolder.h"
-#include "PictureScale.h"
+#include "common/FailureReason.h"
+#include "engine/pictures/EncoderChoices.h"
+#include "engine/pictures/OpenFolder.h"
+#include "engine/pictures/PictureScale.h"
 
 #include <QByteArray>
 #include <QSize>

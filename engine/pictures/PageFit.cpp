@@ -1,4 +1,4 @@
-#include "PageFit.h"
+#include "engine/pictures/PageFit.h"
 
 #include <QtMath>
 

@@ -1,4 +1,4 @@
-#include "PageLayout.h"
+#include "engine/pictures/PageLayout.h"
 
 #include <algorithm>
 

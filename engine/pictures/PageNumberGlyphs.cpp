@@ -1,4 +1,4 @@
-#include "PageNumberGlyphs.h"
+#include "engine/pictures/PageNumberGlyphs.h"
 
 #include <QString>
 

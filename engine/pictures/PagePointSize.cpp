@@ -1,4 +1,4 @@
-#include "PagePointSize.h"
+#include "engine/pictures/PagePointSize.h"
 
 #include <QBuffer>
 #include <QPdfDocument>

@@ -1,6 +1,6 @@
-#include "PageRenderer.h"
+#include "engine/pictures/PageRenderer.h"
 
-#include "PageFit.h"
+#include "engine/pictures/PageFit.h"
 
 #include <QBuffer>
 #include <QPdfDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlacedPage.h"
+#include "engine/pictures/PlacedPage.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "PictureEncoder.h"
+#include "engine/pictures/PictureEncoder.h"
 
-#include "BmpEncoder.h"
-#include "JpegEncoder.h"
-#include "PngEncoder.h"
-#include "WebpEncoder.h"
+#include "engine/pictures/BmpEncoder.h"
+#include "engine/pictures/JpegEncoder.h"
+#include "engine/pictures/PngEncoder.h"
+#include "engine/pictures/WebpEncoder.h"
 
 #include <QColorSpace>
 #include <QFileInfo>

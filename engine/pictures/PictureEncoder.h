@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EncoderChoices.h"
+#include "engine/pictures/EncoderChoices.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "PictureLimits.h"
+#include "engine/pictures/PictureLimits.h"
 
 #include <QLocale>
 

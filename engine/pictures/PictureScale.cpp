@@ -1,4 +1,4 @@
-#include "PictureScale.h"
+#include "engine/pictures/PictureScale.h"
 
 #include <algorithm>
 #include <cmath>

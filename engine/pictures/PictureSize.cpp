@@ -1,6 +1,6 @@
-#include "PictureSize.h"
+#include "engine/pictures/PictureSize.h"
 
-#include "WordDispIds.h"
+#include "common/WordDispIds.h"
 
 QSize pictureSize(std::int32_t sizeChoice, std::int32_t orientation) {
     int scale = 10;

@@ -1,9 +1,9 @@
-#include "PictureStream.h"
+#include "engine/pictures/PictureStream.h"
 
-#include "JpegRowStream.h"
-#include "PictureEncoder.h"
-#include "PngEncoder.h"
-#include "TiffWriter.h"
+#include "engine/pictures/JpegRowStream.h"
+#include "engine/pictures/PictureEncoder.h"
+#include "engine/pictures/PngEncoder.h"
+#include "engine/pictures/TiffWriter.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "PictureWriter.h"
+#include "engine/pictures/PictureWriter.h"
 
-#include "LocalPath.h"
-#include "PictureEncoder.h"
-#include "PictureStream.h"
-#include "WholeFileWriter.h"
+#include "common/LocalPath.h"
+#include "engine/pictures/PictureEncoder.h"
+#include "engine/pictures/PictureStream.h"
+#include "engine/pictures/WholeFileWriter.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EncoderChoices.h"
-#include "OpenFolder.h"
-#include "PlacedPage.h"
-#include "Result.h"
+#include "common/Result.h"
+#include "engine/pictures/EncoderChoices.h"
+#include "engine/pictures/OpenFolder.h"
+#include "engine/pictures/PlacedPage.h"
 
 #include <QImage>
 #include <QString>

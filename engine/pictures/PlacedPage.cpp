@@ -1,6 +1,6 @@
-#include "PlacedPage.h"
+#include "engine/pictures/PlacedPage.h"
 
-#include "PictureStream.h"
+#include "engine/pictures/PictureStream.h"
 
 #include <algorithm>
 #include <cstring>

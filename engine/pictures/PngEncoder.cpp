@@ -1,6 +1,6 @@
-#include "PngEncoder.h"
+#include "engine/pictures/PngEncoder.h"
 
-#include "PngRowFilter.h"
+#include "engine/pictures/PngRowFilter.h"
 
 #include <QByteArray>
 #include <QIODevice>

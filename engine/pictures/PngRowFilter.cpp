@@ -1,4 +1,4 @@
-#include "PngRowFilter.h"
+#include "engine/pictures/PngRowFilter.h"
 
 #include <algorithm>
 #include <cstring>

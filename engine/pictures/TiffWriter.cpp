@@ -1,6 +1,6 @@
-#include "TiffWriter.h"
+#include "engine/pictures/TiffWriter.h"
 
-#include "PictureEncoder.h"
+#include "engine/pictures/PictureEncoder.h"
 
 #include <QIODevice>
 

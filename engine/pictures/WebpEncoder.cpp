@@ -1,4 +1,4 @@
-#include "WebpEncoder.h"
+#include "engine/pictures/WebpEncoder.h"
 
 #include <QIODevice>
 #include <QSysInfo>

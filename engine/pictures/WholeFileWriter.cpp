@@ -1,8 +1,8 @@
-#include "WholeFileWriter.h"
+#include "engine/pictures/WholeFileWriter.h"
 
-#include "LocalPath.h"
-#include "StableStorage.h"
-#include "SystemCalls.h"
+#include "common/LocalPath.h"
+#include "common/SystemCalls.h"
+#include "engine/output/StableStorage.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
-#include "AutomationFailure.h"
+#include "engine/session/AutomationFailure.h"
 
-#include "SystemCalls.h"
-#include "WordErrors.h"
-#include "automation/DispatchCall.h"
+#include "common/SystemCalls.h"
+#include "common/WordErrors.h"
+#include "engine/automation/DispatchCall.h"
 
 FailureReason failureFromAutomationError(const automation::AutomationError& error,
                                          bool openingDocument) {

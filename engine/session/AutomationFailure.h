@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FailureReason.h"
+#include "common/FailureReason.h"
 
 namespace automation {
 class AutomationError;

@@ -1,4 +1,4 @@
-#include "DocumentPasswords.h"
+#include "engine/session/DocumentPasswords.h"
 
 DocumentPasswords::DocumentPasswords(QStringList given) : m_passwords(std::move(given)) {
     m_passwords.removeDuplicates();

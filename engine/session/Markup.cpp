@@ -1,4 +1,4 @@
-#include "Markup.h"
+#include "engine/session/Markup.h"
 
 std::optional<Markup> markupNamed(const QString& name) {
     for (const Markup markup : {Markup::None, Markup::Changes})

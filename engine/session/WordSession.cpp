@@ -1,15 +1,15 @@
-#include "WordSession.h"
+#include "engine/session/WordSession.h"
 
-#include "AutomationFailure.h"
-#include "EngineMessages.h"
-#include "PictureSize.h"
-#include "WordDispIds.h"
-#include "WordErrors.h"
-#include "automation/CallDeadline.h"
-#include "automation/ComApartment.h"
-#include "automation/DispatchCall.h"
-#include "automation/ErrorInfo.h"
-#include "automation/ProgIdRegistry.h"
+#include "common/WordDispIds.h"
+#include "common/WordErrors.h"
+#include "engine/automation/CallDeadline.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/automation/ErrorInfo.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "engine/batch/EngineMessages.h"
+#include "engine/pictures/PictureSize.h"
+#include "engine/session/AutomationFailure.h"
 
 #include <new>
 #include <optional>

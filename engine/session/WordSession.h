@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ConversionNotifier.h"
-#include "DocumentOutcome.h"
-#include "DocumentPasswords.h"
-#include "Markup.h"
-#include "PageExport.h"
-#include "automation/Dispatch.h"
+#include "engine/automation/Dispatch.h"
+#include "engine/batch/ConversionNotifier.h"
+#include "engine/batch/DocumentOutcome.h"
+#include "engine/pictures/PageExport.h"
+#include "engine/session/DocumentPasswords.h"
+#include "engine/session/Markup.h"
 
 #include <QSize>
 #include <QString>

@@ -1,13 +1,12 @@
-#include "OfficeServer.h"
+#include "office/client/OfficeServer.h"
 
-#include "ServerKeeper.h"
-#include "ServerLease.h"
-#include "ServerObjectProxy.h"
-#include "ServerProcess.h"
-#include "SystemCalls.h"
-
-#include <automation/ErrorInfo.h>
-#include <automation/ProgIdRegistry.h>
+#include "common/SystemCalls.h"
+#include "engine/automation/ErrorInfo.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "office/client/ServerKeeper.h"
+#include "office/client/ServerLease.h"
+#include "office/client/ServerObjectProxy.h"
+#include "office/client/ServerProcess.h"
 
 #include <memory>
 

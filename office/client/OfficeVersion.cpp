@@ -1,4 +1,4 @@
-#include "OfficeVersion.h"
+#include "office/client/OfficeVersion.h"
 
 #include <QDir>
 #include <QFile>

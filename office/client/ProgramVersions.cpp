@@ -1,7 +1,7 @@
-#include "ProgramVersions.h"
+#include "office/client/ProgramVersions.h"
 
-#include "OfficeVersion.h"
-#include "ProductInfo.h"
+#include "common/ProductInfo.h"
+#include "office/client/OfficeVersion.h"
 
 const ProgramVersions& ProgramVersions::current() {
     static const ProgramVersions versions{QStringLiteral(TESSALY_VERSION),

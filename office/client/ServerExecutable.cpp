@@ -1,4 +1,4 @@
-#include "ServerExecutable.h"
+#include "office/client/ServerExecutable.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ServerFolder.h"
+#include "office/client/ServerFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemCalls.h"
+#include "common/SystemCalls.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ServerKeeper.h"
+#include "office/client/ServerKeeper.h"
 
-#include "ServerProcess.h"
+#include "office/client/ServerProcess.h"
 
 #include <algorithm>
 #include <condition_variable>

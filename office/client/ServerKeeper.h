@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OfficeServer.h"
-#include "ServerLease.h"
+#include "office/client/OfficeServer.h"
+#include "office/client/ServerLease.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ServerLease.h"
+#include "office/client/ServerLease.h"
 
-#include "ServerKeeper.h"
-#include "ServerProcess.h"
+#include "office/client/ServerKeeper.h"
+#include "office/client/ServerProcess.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OfficeServer.h"
+#include "office/client/OfficeServer.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "ServerObjectProxy.h"
+#include "office/client/ServerObjectProxy.h"
 
-#include "LocalPath.h"
-#include "ServerProcess.h"
-#include "SystemCalls.h"
-#include "WordDispIds.h"
-#include "WordErrors.h"
-#include "automation/CallDeadline.h"
+#include "common/LocalPath.h"
+#include "common/SystemCalls.h"
+#include "common/WordDispIds.h"
+#include "common/WordErrors.h"
+#include "engine/automation/CallDeadline.h"
+#include "office/client/ServerProcess.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <automation/Dispatch.h>
+#include "engine/automation/Dispatch.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "ServerProcess.h"
+#include "office/client/ServerProcess.h"
 
-#include "../protocol/ChannelIo.h"
-#include "ServerExecutable.h"
-#include "ServerFolder.h"
-#include "SystemCalls.h"
-#include "WordDispIds.h"
+#include "common/SystemCalls.h"
+#include "common/WordDispIds.h"
+#include "office/client/ServerExecutable.h"
+#include "office/client/ServerFolder.h"
+#include "office/protocol/ChannelIo.h"
 
 #include <QFile>
 #include <QFileInfo>

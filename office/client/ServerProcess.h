@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../protocol/WireProtocol.h"
-#include "OfficeServer.h"
-#include "ServerFolder.h"
-#include "SystemCalls.h"
+#include "common/SystemCalls.h"
+#include "office/client/OfficeServer.h"
+#include "office/client/ServerFolder.h"
+#include "office/protocol/WireProtocol.h"
 
 #include <QString>
 

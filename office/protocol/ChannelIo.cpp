@@ -1,6 +1,6 @@
-#include "ChannelIo.h"
+#include "office/protocol/ChannelIo.h"
 
-#include "WireProtocol.h"
+#include "office/protocol/WireProtocol.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "WireProtocol.h"
+#include "office/protocol/WireProtocol.h"
 
 #include <QIODevice>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <automation/Variant.h>
+#include "engine/automation/Variant.h"
 
 #include <QByteArray>
 #include <QDataStream>

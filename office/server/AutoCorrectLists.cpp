@@ -1,4 +1,4 @@
-#include "AutoCorrectLists.h"
+#include "office/server/AutoCorrectLists.h"
 
 #include <QDir>
 #include <QFile>

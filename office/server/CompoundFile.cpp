@@ -1,4 +1,4 @@
-#include "CompoundFile.h"
+#include "office/server/CompoundFile.h"
 
 #include <QFile>
 

@@ -1,9 +1,8 @@
-#include "DocumentNameFields.h"
+#include "office/server/DocumentNameFields.h"
 
-#include "LoadedDocumentModel.h"
-#include "NameFieldCases.h"
-
-#include <LocalPath.h>
+#include "common/LocalPath.h"
+#include "office/server/LoadedDocumentModel.h"
+#include "office/server/NameFieldCases.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>

@@ -1,4 +1,4 @@
-#include "FileNameLocale.h"
+#include "office/server/FileNameLocale.h"
 
 #include <QByteArray>
 

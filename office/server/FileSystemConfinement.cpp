@@ -1,6 +1,6 @@
-#include "FileSystemConfinement.h"
+#include "office/server/FileSystemConfinement.h"
 
-#include "SystemCalls.h"
+#include "common/SystemCalls.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "FixedPitchFonts.h"
+#include "office/server/FixedPitchFonts.h"
 
-#include "CompoundFile.h"
-#include "PackageParts.h"
+#include "office/server/CompoundFile.h"
+#include "office/server/PackageParts.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

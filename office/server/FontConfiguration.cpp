@@ -1,4 +1,4 @@
-#include "FontConfiguration.h"
+#include "office/server/FontConfiguration.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "FontReplacements.h"
+#include "office/server/FontReplacements.h"
 
-#include "OfficeSymbols.h"
+#include "office/server/OfficeSymbols.h"
 
 #include <rtl/ustring.hxx>
 

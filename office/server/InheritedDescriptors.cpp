@@ -1,4 +1,4 @@
-#include "InheritedDescriptors.h"
+#include "office/server/InheritedDescriptors.h"
 
 #include <cerrno>
 #include <climits>

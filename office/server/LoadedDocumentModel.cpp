@@ -1,6 +1,6 @@
-#include "LoadedDocumentModel.h"
+#include "office/server/LoadedDocumentModel.h"
 
-#include "OfficeSymbols.h"
+#include "office/server/OfficeSymbols.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>

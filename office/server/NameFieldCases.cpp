@@ -1,6 +1,6 @@
-#include "NameFieldCases.h"
+#include "office/server/NameFieldCases.h"
 
-#include "PackageParts.h"
+#include "office/server/PackageParts.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "OfficeKit.h"
+#include "office/server/OfficeKit.h"
 
-#include "WordErrors.h"
+#include "common/WordErrors.h"
 
 // The password callbacks and document types are part of the kit's unstable interface.
 #define LOK_USE_UNSTABLE_API

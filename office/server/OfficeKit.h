@@ -1,6 +1,6 @@
 #pragma once
 
-#include <automation/HResult.h>
+#include "engine/automation/HResult.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "OfficeSymbols.h"
+#include "office/server/OfficeSymbols.h"
 
 #include <QFile>
 

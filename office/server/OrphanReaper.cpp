@@ -1,4 +1,4 @@
-#include "OrphanReaper.h"
+#include "office/server/OrphanReaper.h"
 
 #include <chrono>
 #include <set>

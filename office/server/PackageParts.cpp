@@ -1,4 +1,4 @@
-#include "PackageParts.h"
+#include "office/server/PackageParts.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "PasswordProtection.h"
+#include "office/server/PasswordProtection.h"
 
-#include "CompoundFile.h"
+#include "office/server/CompoundFile.h"
 
 #include <QFile>
 

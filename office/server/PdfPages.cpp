@@ -1,4 +1,4 @@
-#include "PdfPages.h"
+#include "office/server/PdfPages.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

@@ -1,9 +1,9 @@
-#include "PrivateCopy.h"
+#include "office/server/PrivateCopy.h"
 
-#include "OfficeLimits.h"
+#include "common/OfficeLimits.h"
 
-#include "WordErrors.h"
-#include "WordSignature.h"
+#include "common/WordErrors.h"
+#include "office/server/WordSignature.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PrivateProfile.h"
+#include "office/server/PrivateProfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ProcessConfinement.h"
+#include "office/server/ProcessConfinement.h"
 
-#include "OfficeLimits.h"
+#include "common/OfficeLimits.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "TrackedChanges.h"
+#include "office/server/TrackedChanges.h"
 
-#include "LoadedDocumentModel.h"
+#include "office/server/LoadedDocumentModel.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>

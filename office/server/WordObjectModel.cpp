@@ -1,20 +1,20 @@
-#include "WordObjectModel.h"
+#include "office/server/WordObjectModel.h"
 
-#include "DocumentNameFields.h"
-#include "FixedPitchFonts.h"
-#include "FontReplacements.h"
-#include "OfficeKit.h"
-#include "PasswordProtection.h"
-#include "PdfPages.h"
-#include "PrivateCopy.h"
-#include "PrivateProfile.h"
-#include "TrackedChanges.h"
+#include "office/server/DocumentNameFields.h"
+#include "office/server/FixedPitchFonts.h"
+#include "office/server/FontReplacements.h"
+#include "office/server/OfficeKit.h"
+#include "office/server/PasswordProtection.h"
+#include "office/server/PdfPages.h"
+#include "office/server/PrivateCopy.h"
+#include "office/server/PrivateProfile.h"
+#include "office/server/TrackedChanges.h"
 
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.hxx>
 
-#include "WordDispIds.h"
-#include "WordErrors.h"
+#include "common/WordDispIds.h"
+#include "common/WordErrors.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../protocol/WireProtocol.h"
+#include "office/protocol/WireProtocol.h"
 
 #include <QString>
 

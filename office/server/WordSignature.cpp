@@ -1,6 +1,6 @@
-#include "WordSignature.h"
+#include "office/server/WordSignature.h"
 
-#include "CompoundFile.h"
+#include "office/server/CompoundFile.h"
 
 #include <QXmlStreamReader>
 

@@ -1,18 +1,18 @@
 // tessaly-office: the program's "Word.Application" automation server. It drives LibreOffice
 // through LibreOfficeKit and answers one request at a time on the channel the program gave it.
 
-#include "../protocol/ChannelIo.h"
-#include "../protocol/WireProtocol.h"
-#include "AutoCorrectLists.h"
-#include "FileNameLocale.h"
-#include "FileSystemConfinement.h"
-#include "FontConfiguration.h"
-#include "InheritedDescriptors.h"
-#include "OfficeKit.h"
-#include "OrphanReaper.h"
-#include "PrivateProfile.h"
-#include "ProcessConfinement.h"
-#include "WordObjectModel.h"
+#include "office/protocol/ChannelIo.h"
+#include "office/protocol/WireProtocol.h"
+#include "office/server/AutoCorrectLists.h"
+#include "office/server/FileNameLocale.h"
+#include "office/server/FileSystemConfinement.h"
+#include "office/server/FontConfiguration.h"
+#include "office/server/InheritedDescriptors.h"
+#include "office/server/OfficeKit.h"
+#include "office/server/OrphanReaper.h"
+#include "office/server/PrivateProfile.h"
+#include "office/server/ProcessConfinement.h"
+#include "office/server/WordObjectModel.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,7 +1,7 @@
 // tessaly-convert on big batches, with the real office server: folders searched, file lists,
 // reports, resumed runs and shards as a cluster scheduler would run them.
-#include "DocxFixtures.h"
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
-#include "ConvertOptions.h"
-#include "ExitStatus.h"
-#include "ProgressLine.h"
-#include "SignalStop.h"
+#include "cli/ConvertOptions.h"
+#include "cli/ExitStatus.h"
+#include "cli/ProgressLine.h"
+#include "cli/SignalStop.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // tessaly-convert as the first process of a container (PID 1 of its PID namespace), where every
 // orphan of the container becomes its child: a long run leaves no zombie behind.
-#include "DocxFixtures.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // tessaly-convert as a user runs it, with the real office server.
-#include "DocxFixtures.h"
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>

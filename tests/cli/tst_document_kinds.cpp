@@ -1,9 +1,9 @@
 // Every kind of document tessaly-convert takes, found by its extension and judged by its
 // contents: real files saved by LibreOffice in the test, and files whose name promises one kind
 // while their contents are another.
-#include "DocxFixtures.h"
-#include "LibreOfficeSave.h"
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/LibreOfficeSave.h"
 
 #include <QDir>
 #include <QFile>

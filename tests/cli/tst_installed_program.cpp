@@ -1,6 +1,6 @@
 // The programs as `cmake --install` lays them out, into a prefix or a staging folder that is
 // not where the build was configured to go: they find their office server from where they run.
-#include "DocxFixtures.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // --markup through tessaly-convert: a document with a comment and tracked changes, drawn as its
 // own view shows it and with its changes marked.
-#include "DocxFixtures.h"
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Password-protected documents through tessaly-convert: encrypted by LibreOffice in the test,
 // opened with the passwords of a file, and the passwords never written anywhere.
-#include "DocxFixtures.h"
-#include "LibreOfficeSave.h"
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/LibreOfficeSave.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -2,8 +2,8 @@
 // search cannot read, reports and records that cannot be written or are not files at all. Each
 // failure fails what it touched with the system's words and makes the exit status 1; nothing
 // vouches for what was not written.
-#include "DocxFixtures.h"
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>

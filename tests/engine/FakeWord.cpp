@@ -1,8 +1,8 @@
-#include "FakeWord.h"
+#include "tests/engine/FakeWord.h"
 
-#include "TestPdf.h"
-#include "WordErrors.h"
-#include "automation/ProgIdRegistry.h"
+#include "common/WordErrors.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "tests/engine/TestPdf.h"
 
 using namespace automation;
 

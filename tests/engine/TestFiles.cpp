@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "tests/engine/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>

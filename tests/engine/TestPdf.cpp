@@ -1,4 +1,4 @@
-#include "TestPdf.h"
+#include "tests/engine/TestPdf.h"
 
 #include <QBuffer>
 #include <QPageSize>

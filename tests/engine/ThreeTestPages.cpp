@@ -1,6 +1,6 @@
-#include "ThreeTestPages.h"
+#include "tests/engine/ThreeTestPages.h"
 
-#include "TestPdf.h"
+#include "tests/engine/TestPdf.h"
 
 QList<PageJob> threeTestPages(const QString& folder, const QString& extension, PictureScale scale,
                               PictureColour colour) {

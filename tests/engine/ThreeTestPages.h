@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageExport.h"
+#include "engine/pictures/PageExport.h"
 
 #include <QList>
 #include <QString>

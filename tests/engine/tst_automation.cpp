@@ -1,6 +1,6 @@
-#include "automation/ComApartment.h"
-#include "automation/DispatchCall.h"
-#include "automation/ProgIdRegistry.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/automation/ProgIdRegistry.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
-#include "ConversionRequest.h"
-#include "ConvertProgress.h"
-#include "ConvertThread.h"
-#include "DocumentFolder.h"
-#include "EngineMessages.h"
-#include "FakeWord.h"
-#include "RecordingNotifier.h"
-#include "TestFiles.h"
-#include "automation/ComApartment.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/batch/ConversionRequest.h"
+#include "engine/batch/ConvertProgress.h"
+#include "engine/batch/ConvertThread.h"
+#include "engine/batch/EngineMessages.h"
+#include "engine/output/DocumentFolder.h"
+#include "tests/engine/FakeWord.h"
+#include "tests/engine/RecordingNotifier.h"
+#include "tests/engine/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // A completion record is written only once the pictures it vouches for are on stable storage,
 // and a later run believes it only while those pictures are still there as it says.
-#include "BatchRunner.h"
-#include "CompletionRecord.h"
-#include "FakeWord.h"
-#include "StableStorage.h"
-#include "TestFiles.h"
-#include "automation/ComApartment.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/batch/BatchRunner.h"
+#include "engine/output/CompletionRecord.h"
+#include "engine/output/StableStorage.h"
+#include "tests/engine/FakeWord.h"
+#include "tests/engine/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The processors and memory a batch may take, read from made-up /proc and /sys folders: a
 // container's cgroup limits win over the host's when they are smaller.
-#include "ContainerLimits.h"
-#include "MachineCapacity.h"
+#include "engine/batch/ContainerLimits.h"
+#include "engine/batch/MachineCapacity.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // What a failed call to Word, or a failed picture, tells the user: in English on the command
 // line, in Chinese in the window.
-#include "AutomationFailure.h"
-#include "FailureReason.h"
-#include "WordErrors.h"
-#include "automation/DispatchCall.h"
+#include "common/FailureReason.h"
+#include "common/WordErrors.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/session/AutomationFailure.h"
 
 #include <QTest>
 

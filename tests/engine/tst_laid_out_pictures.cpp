@@ -1,10 +1,10 @@
-#include "LaidOutPictures.h"
-#include "PageLayout.h"
-#include "PictureLimits.h"
-#include "PictureStream.h"
-#include "RecordingNotifier.h"
-#include "TestPdf.h"
-#include "ThreeTestPages.h"
+#include "engine/pictures/LaidOutPictures.h"
+#include "engine/pictures/PageLayout.h"
+#include "engine/pictures/PictureLimits.h"
+#include "engine/pictures/PictureStream.h"
+#include "tests/engine/RecordingNotifier.h"
+#include "tests/engine/TestPdf.h"
+#include "tests/engine/ThreeTestPages.h"
 
 #include <QBuffer>
 #include <QDir>

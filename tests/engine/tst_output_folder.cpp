@@ -1,11 +1,11 @@
 // Where a batch's pictures go: folders of their own, never through a link, no stale pages.
-#include "BatchRunner.h"
-#include "DocumentFolder.h"
-#include "FakeWord.h"
-#include "LocalPath.h"
-#include "TestFiles.h"
-#include "TestPdf.h"
-#include "automation/ComApartment.h"
+#include "common/LocalPath.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/batch/BatchRunner.h"
+#include "engine/output/DocumentFolder.h"
+#include "tests/engine/FakeWord.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/engine/TestPdf.h"
 
 #include <QDir>
 #include <QElapsedTimer>

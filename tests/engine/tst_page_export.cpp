@@ -1,9 +1,9 @@
-#include "PageFit.h"
-#include "PageRenderer.h"
-#include "PictureEncoder.h"
-#include "PictureSize.h"
-#include "PictureWriter.h"
-#include "TestPdf.h"
+#include "engine/pictures/PageFit.h"
+#include "engine/pictures/PageRenderer.h"
+#include "engine/pictures/PictureEncoder.h"
+#include "engine/pictures/PictureSize.h"
+#include "engine/pictures/PictureWriter.h"
+#include "tests/engine/TestPdf.h"
 
 #include <QDir>
 #include <QFile>

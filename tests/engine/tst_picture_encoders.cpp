@@ -1,6 +1,6 @@
-#include "PageRenderer.h"
-#include "PictureEncoder.h"
-#include "TestPdf.h"
+#include "engine/pictures/PageRenderer.h"
+#include "engine/pictures/PictureEncoder.h"
+#include "tests/engine/TestPdf.h"
 
 #include <QBuffer>
 #include <QImageReader>

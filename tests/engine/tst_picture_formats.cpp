@@ -1,10 +1,10 @@
-#include "LaidOutPictures.h"
-#include "PictureEncoder.h"
-#include "PictureLimits.h"
-#include "RecordingNotifier.h"
-#include "TestPdf.h"
-#include "ThreeTestPages.h"
-#include "WebpEncoder.h"
+#include "engine/pictures/LaidOutPictures.h"
+#include "engine/pictures/PictureEncoder.h"
+#include "engine/pictures/PictureLimits.h"
+#include "engine/pictures/WebpEncoder.h"
+#include "tests/engine/RecordingNotifier.h"
+#include "tests/engine/TestPdf.h"
+#include "tests/engine/ThreeTestPages.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

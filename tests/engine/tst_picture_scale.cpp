@@ -1,9 +1,9 @@
-#include "PageExport.h"
-#include "PagePointSize.h"
-#include "PictureLimits.h"
-#include "PictureScale.h"
-#include "RecordingNotifier.h"
-#include "TestPdf.h"
+#include "engine/pictures/PageExport.h"
+#include "engine/pictures/PagePointSize.h"
+#include "engine/pictures/PictureLimits.h"
+#include "engine/pictures/PictureScale.h"
+#include "tests/engine/RecordingNotifier.h"
+#include "tests/engine/TestPdf.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "EngineMessages.h"
-#include "FakeWord.h"
-#include "RecordingNotifier.h"
-#include "TestFiles.h"
-#include "TestPdf.h"
-#include "WordSession.h"
-#include "automation/ComApartment.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/batch/EngineMessages.h"
+#include "engine/session/WordSession.h"
+#include "tests/engine/FakeWord.h"
+#include "tests/engine/RecordingNotifier.h"
+#include "tests/engine/TestFiles.h"
+#include "tests/engine/TestPdf.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "DocxFixtures.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QFile>
 #include <QTemporaryFile>

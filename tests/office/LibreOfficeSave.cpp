@@ -1,4 +1,4 @@
-#include "LibreOfficeSave.h"
+#include "tests/office/LibreOfficeSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LoopbackListener.h"
+#include "tests/office/LoopbackListener.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,7 +1,7 @@
-#include "OfficeTestKit.h"
+#include "tests/office/OfficeTestKit.h"
 
-#include "DocxFixtures.h"
-#include "WordCallSequence.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/WordCallSequence.h"
 
 #include <QPainter>
 #include <QRegularExpression>

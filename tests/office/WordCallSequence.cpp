@@ -1,9 +1,8 @@
-#include "WordCallSequence.h"
-
-#include <automation/ComApartment.h>
-#include <automation/DispatchCall.h>
-#include <automation/ErrorInfo.h>
-#include <automation/ProgIdRegistry.h>
+#include "tests/office/WordCallSequence.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/automation/ErrorInfo.h"
+#include "engine/automation/ProgIdRegistry.h"
 
 #include <functional>
 

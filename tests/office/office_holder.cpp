@@ -3,10 +3,10 @@
 //
 //   office_holder DOCUMENT     prints the server's process id once the document's pages exist
 
-#include <OfficeServer.h>
-#include <automation/ComApartment.h>
-#include <automation/DispatchCall.h>
-#include <automation/ProgIdRegistry.h>
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "office/client/OfficeServer.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,10 @@
 // What a document can make tessaly-office read, and what of it is left when the program dies:
 // through the real server over LibreOffice.
 
-#include "DocxFixtures.h"
-#include "OfficeTestKit.h"
-#include "WordCallSequence.h"
-
-#include <OfficeServer.h>
+#include "office/client/OfficeServer.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/OfficeTestKit.h"
+#include "tests/office/WordCallSequence.h"
 
 #include <QDir>
 #include <QDirIterator>

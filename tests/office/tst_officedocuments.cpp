@@ -1,17 +1,16 @@
 // Which documents tessaly-office converts and which it refuses, and with what reason, through
 // the real server over LibreOffice.
 
-#include "DocxFixtures.h"
-#include "LibreOfficeSave.h"
-#include "OfficeTestKit.h"
-#include "WordCallSequence.h"
-
-#include <LocalPath.h>
-#include <OfficeServer.h>
-#include <WordErrors.h>
-#include <automation/ComApartment.h>
-#include <automation/ErrorInfo.h>
-#include <automation/ProgIdRegistry.h>
+#include "common/LocalPath.h"
+#include "common/WordErrors.h"
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/ErrorInfo.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "office/client/OfficeServer.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/LibreOfficeSave.h"
+#include "tests/office/OfficeTestKit.h"
+#include "tests/office/WordCallSequence.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,10 @@
 // The faces that stand in for Windows fonts in tessaly-office's pages: through the real server,
 // read from the fonts each exported page embeds.
 
-#include "DocxFixtures.h"
-#include "OfficeTestKit.h"
-#include "WordCallSequence.h"
-
-#include <OfficeServer.h>
+#include "office/client/OfficeServer.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/OfficeTestKit.h"
+#include "tests/office/WordCallSequence.h"
 
 #include <QTemporaryDir>
 #include <QTest>

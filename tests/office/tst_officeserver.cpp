@@ -1,14 +1,13 @@
 // tessaly-office with real LibreOffice, driven call for call as the engine drives Word.
 
-#include "DocxFixtures.h"
-#include "LoopbackListener.h"
-#include "OfficeTestKit.h"
-#include "WordCallSequence.h"
-
-#include <OfficeServer.h>
-#include <automation/ComApartment.h>
-#include <automation/DispatchCall.h>
-#include <automation/ProgIdRegistry.h>
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "office/client/OfficeServer.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/LoopbackListener.h"
+#include "tests/office/OfficeTestKit.h"
+#include "tests/office/WordCallSequence.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,11 +1,10 @@
 // The keeper of the office servers when the program ends while a server is being started: the
 // end waits for no start, kills what runs at once and ends what a start brings late.
 
-#include "OfficeTestKit.h"
-
-#include <ServerKeeper.h>
-#include <ServerLease.h>
-#include <ServerProcess.h>
+#include "office/client/ServerKeeper.h"
+#include "office/client/ServerLease.h"
+#include "office/client/ServerProcess.h"
+#include "tests/office/OfficeTestKit.h"
 
 #include <QScopeGuard>
 #include <QTest>

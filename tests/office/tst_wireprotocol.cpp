@@ -1,6 +1,6 @@
 // The messages between the program and the office server, without a server.
 
-#include "../../office/protocol/WireProtocol.h"
+#include "office/protocol/WireProtocol.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The header check: which files the office server takes for Word documents, judged by their
 // structure rather than by a mention of Word somewhere in their first bytes.
-#include "WordSignature.h"
+#include "office/server/WordSignature.h"
 
-#include "DocxFixtures.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // tessaly-serve as a client sees it: each status of its contract, on a free port of 127.0.0.1.
-#include "DocxFixtures.h"
+#include "tests/office/DocxFixtures.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
-#include "WindowTestKit.h"
+#include "tests/ui/WindowTestKit.h"
 
-#include "CTessalyDlg.h"
-#include "ControlIds.h"
-#include "PromptScript.h"
+#include "ui/CTessalyDlg.h"
+#include "ui/ControlIds.h"
+#include "ui/PromptScript.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

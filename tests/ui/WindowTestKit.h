@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestFiles.h"
+#include "tests/engine/TestFiles.h"
 
 #include <QString>
 #include <QStringList>

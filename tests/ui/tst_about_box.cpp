@@ -1,9 +1,9 @@
 // The About box: its layout, its picture and caption, and the web-site button.
-#include "CAboutDlg.h"
-#include "DialogFont.h"
-#include "DialogUnits.h"
-#include "MakerInfo.h"
-#include "UrlRecorder.h"
+#include "tests/ui/UrlRecorder.h"
+#include "ui/CAboutDlg.h"
+#include "ui/DialogFont.h"
+#include "ui/DialogUnits.h"
+#include "ui/MakerInfo.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,11 +1,11 @@
-#include "CAboutDlg.h"
-#include "CTessalyDlg.h"
-#include "ControlIds.h"
-#include "ConvertProgress.h"
-#include "PromptScript.h"
-#include "WindowChoices.h"
-#include "WindowFit.h"
-#include "WindowTestKit.h"
+#include "engine/batch/ConvertProgress.h"
+#include "tests/ui/WindowTestKit.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CTessalyDlg.h"
+#include "ui/ControlIds.h"
+#include "ui/PromptScript.h"
+#include "ui/WindowChoices.h"
+#include "ui/WindowFit.h"
 
 #include <QApplication>
 #include <QComboBox>

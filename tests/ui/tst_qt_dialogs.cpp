@@ -1,7 +1,7 @@
 // What Qt draws in the window's place: message boxes and the file dialogs, in Chinese and with
 // room for what they show.
-#include "DialogPrompter.h"
-#include "QtChineseTranslation.h"
+#include "ui/DialogPrompter.h"
+#include "ui/QtChineseTranslation.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The main window's background picture and icon.
-#include "CTessalyDlg.h"
-#include "TessalyResources.h"
+#include "ui/CTessalyDlg.h"
+#include "ui/TessalyResources.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "CTransParentButton.h"
+#include "ui/CTransParentButton.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,9 +1,9 @@
 // The engine's messages as the window shows them, and how the worker waits for them.
-#include "WindowNotifier.h"
+#include "ui/WindowNotifier.h"
 
-#include "DialogPrompter.h"
-#include "PasswordDialog.h"
-#include "PromptScript.h"
+#include "ui/DialogPrompter.h"
+#include "ui/PasswordDialog.h"
+#include "ui/PromptScript.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // The window's batch through the real office server, on small documents made here.
-#include "CTessalyDlg.h"
-#include "ControlIds.h"
-#include "DocxFixtures.h"
-#include "LibreOfficeSave.h"
-#include "OfficeServer.h"
-#include "PromptScript.h"
-#include "WindowTestKit.h"
+#include "office/client/OfficeServer.h"
+#include "tests/office/DocxFixtures.h"
+#include "tests/office/LibreOfficeSave.h"
+#include "tests/ui/WindowTestKit.h"
+#include "ui/CTessalyDlg.h"
+#include "ui/ControlIds.h"
+#include "ui/PromptScript.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 // The document list: the path column takes whatever width the state column leaves in the view,
 // with or without a vertical scroll bar, and the list shows a focus mark while it has the focus,
 // as the skin's buttons do, whether or not a row is current.
-class DocumentList : public QTableWidget {
+class DocumentTable : public QTableWidget {
     Q_OBJECT
 public:
-    explicit DocumentList(QWidget* parent);
+    explicit DocumentTable(QWidget* parent);
 
     // Columns 0 (path) and 1 (state); the state column keeps its width.
     void setColumns(const QStringList& headings, int stateWidth);

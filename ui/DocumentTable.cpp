@@ -1,13 +1,13 @@
-#include "DocumentList.h"
+#include "ui/DocumentTable.h"
 
-#include "FocusMark.h"
+#include "ui/FocusMark.h"
 
 #include <QHeaderView>
 #include <QPainter>
 
-DocumentList::DocumentList(QWidget* parent) : QTableWidget(parent) {}
+DocumentTable::DocumentTable(QWidget* parent) : QTableWidget(parent) {}
 
-void DocumentList::setColumns(const QStringList& headings, int stateWidth) {
+void DocumentTable::setColumns(const QStringList& headings, int stateWidth) {
     setColumnCount(2);
     setHorizontalHeaderLabels(headings);
     QHeaderView* header = horizontalHeader();
@@ -19,19 +19,19 @@ void DocumentList::setColumns(const QStringList& headings, int stateWidth) {
     setColumnWidth(1, stateWidth);
 }
 
-bool DocumentList::rowInView(int row) const {
+bool DocumentTable::rowInView(int row) const {
     const QRect rowArea = visualRect(model()->index(row, 0));
     return rowArea.isValid() && viewport()->rect().intersects(rowArea);
 }
 
-void DocumentList::followBatch(int finishedRow) {
+void DocumentTable::followBatch(int finishedRow) {
     const int next = finishedRow + 1;
     if (next >= rowCount() || !rowInView(finishedRow))
         return;
     scrollTo(model()->index(next, 0), QAbstractItemView::EnsureVisible);
 }
 
-void DocumentList::paintEvent(QPaintEvent* event) {
+void DocumentTable::paintEvent(QPaintEvent* event) {
     QTableWidget::paintEvent(event);
     if (!hasFocus())
         return;
@@ -41,7 +41,7 @@ void DocumentList::paintEvent(QPaintEvent* event) {
 
 // Scrolling moves what is drawn and draws only what comes into view: the mark, which stays
 // put, would move with the rows.
-void DocumentList::scrollContentsBy(int dx, int dy) {
+void DocumentTable::scrollContentsBy(int dx, int dy) {
     QTableWidget::scrollContentsBy(dx, dy);
     if (hasFocus())
         viewport()->update();
@@ -49,12 +49,12 @@ void DocumentList::scrollContentsBy(int dx, int dy) {
 
 // The mark runs round the whole view, so the whole view is drawn again when the focus comes or
 // goes, not only the current row.
-void DocumentList::focusInEvent(QFocusEvent* event) {
+void DocumentTable::focusInEvent(QFocusEvent* event) {
     QTableWidget::focusInEvent(event);
     viewport()->update();
 }
 
-void DocumentList::focusOutEvent(QFocusEvent* event) {
+void DocumentTable::focusOutEvent(QFocusEvent* event) {
     QTableWidget::focusOutEvent(event);
     viewport()->update();
 }
