@@ -12,6 +12,7 @@ endif()
 function(tessaly_use_fast_allocator target)
     if(NOT TESSALY_SANITIZE)
         target_link_libraries(${target} PRIVATE PkgConfig::TCMALLOC_MINIMAL)
-        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/HugePageHeap.cpp)
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/HugePageHeap.cpp
+                                         ${PROJECT_SOURCE_DIR}/common/FreedMemoryToSystem.cpp)
     endif()
 endfunction()
