@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "common/ProductInfo.h"
 #include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/DialogFont.h"
 #include "ui/QtChineseTranslation.h"
@@ -37,9 +38,10 @@ bool CTessalyApp::InitInstance() {
     // processor.
     office::OfficeServerOptions options;
     options.lowestPriority = true;
-    office::registerOfficeServer(options);
+    office::ServerKeeper servers(options);
+    office::registerOfficeServer(servers);
 
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(servers);
     // The output folder, format, size and the folder documents were last added from come back
     // as they were left.
     QSettings remembered(QSettings::NativeFormat, QSettings::UserScope, productInstanceName(),

@@ -6,13 +6,12 @@
 #include "cli/JsonReport.h"
 #include "cli/WritableTemporaryFolder.h"
 #include "common/LocalPath.h"
-#include "engine/automation/ProgIdRegistry.h"
 #include "engine/batch/BatchRunner.h"
 #include "engine/batch/EngineMessages.h"
 #include "engine/batch/MachineCapacity.h"
 #include "engine/session/WordSession.h"
-#include "office/client/OfficeServer.h"
 #include "office/client/ProgramVersions.h"
+#include "office/client/ServerKeeper.h"
 
 #include <QElapsedTimer>
 #include <QVector>
@@ -29,9 +28,10 @@ namespace {
 class Accountant : public IBatchObserver {
 public:
     Accountant(ConsoleReporter& console, JsonReport* report, const QStringList& documents,
-               const QList<int>& shown, std::atomic<bool>& stop)
+               const QList<int>& shown, const office::ServerKeeper& servers,
+               std::atomic<bool>& stop)
         : m_console(console), m_report(report), m_documents(documents), m_shown(shown),
-          m_stop(stop), m_clocks(documents.size()) {}
+          m_servers(servers), m_stop(stop), m_clocks(documents.size()) {}
 
     void showMessage(const QString& text, const FailureReason& cause) override {
         m_console.showMessage(engine_messages::inEnglish(text), cause);
@@ -76,7 +76,7 @@ public:
     // What the office servers said of weaker protection and was not said yet: once on standard
     // error and once in the report.
     void announceNotices() {
-        const QStringList notices = office::officeServerNotices();
+        const QStringList notices = m_servers.notices();
         QStringList fresh;
         {
             std::lock_guard lock(m_mutex);
@@ -100,6 +100,7 @@ private:
     JsonReport* m_report;
     const QStringList& m_documents;
     const QList<int>& m_shown;
+    const office::ServerKeeper& m_servers;
     std::atomic<bool>& m_stop;
     std::mutex m_mutex;
     QVector<QElapsedTimer> m_clocks;
@@ -109,7 +110,8 @@ private:
 
 } // namespace
 
-int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, int stoppedFd) {
+int runCommandLineBatch(const ConvertOptions& options, office::ServerKeeper& servers,
+                        std::atomic<bool>& stop, int stoppedFd) {
     if (const QString problem = temporaryFolderProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "tessaly-convert: %s\n", qPrintable(problem));
         return kExitUsage;
@@ -126,7 +128,7 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
                      "office servers of %llu MiB each (--server-memory).\n",
                      options.jobs, jobs, qPrintable(memoryHolds.source), jobs,
                      static_cast<unsigned long long>(options.serverMemoryBytes >> 20));
-    automation::WarmUpServers(kWordProgId, jobs);
+    servers.warmUp(jobs);
     const Result<DocumentList> gathered = gatherDocuments(options.sources, stoppedFd);
     if (!gathered) {
         if (gathered.error().kind == FailureKind::Stopped)
@@ -185,7 +187,7 @@ int runCommandLineBatch(const ConvertOptions& options, std::atomic<bool>& stop, 
     request.biggestFirst = request.officeJobs > 1;
     request.reportInListOrder = false;
 
-    Accountant accountant(console, report.get(), request.documents, shown, stop);
+    Accountant accountant(console, report.get(), request.documents, shown, servers, stop);
     QList<DocumentOutcome> outcomes = runBatch(request, accountant, stop);
     accountant.announceNotices();
     const bool reportLost = accountant.reportFailure().isFailure();

@@ -1,7 +1,5 @@
 #include "cli/InitReaper.h"
 
-#include "office/client/OfficeServer.h"
-
 #include <chrono>
 #include <thread>
 
@@ -9,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-void reapOrphansWhenInit() {
+void reapOrphansWhenInit(std::function<void(pid_t)> reap) {
     if (::getpid() != 1)
         return;
-    std::thread([] {
+    std::thread([reap = std::move(reap)] {
         for (;;) {
             // Looks without reaping, so that an office server's end is collected by its owner.
             siginfo_t info{};
@@ -22,7 +20,7 @@ void reapOrphansWhenInit() {
                 continue;
             }
             if (info.si_pid > 0)
-                office::reapChildProcess(info.si_pid);
+                reap(info.si_pid);
         }
     }).detach();
 }

@@ -6,10 +6,9 @@
 #include "cli/InitReaper.h"
 #include "cli/SignalStop.h"
 #include "common/LocalPath.h"
-#include "engine/automation/ProgIdRegistry.h"
 #include "engine/batch/MachineCapacity.h"
-#include "engine/session/WordSession.h"
 #include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,13 +18,21 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv) {
     // A closed standard output (`--report - | head`) fails the write with EPIPE, which is
     // reported, instead of killing the program with half its account.
     std::signal(SIGPIPE, SIG_IGN);
     std::atomic<bool> stopRequested{false};
-    SignalStop signalStop(stopRequested, [] { automation::EndAllServers(kWordProgId); });
+    // The office servers' keeper outlives the signals' thread, which ends its servers; it is
+    // made once the command line has said how, and the thread sees it from then on.
+    std::optional<office::ServerKeeper> servers;
+    std::atomic<bool> serversMade{false};
+    SignalStop signalStop(stopRequested, [&servers, &serversMade] {
+        if (serversMade.load(std::memory_order_acquire))
+            servers->endAll();
+    });
     QCoreApplication app(argc, argv);
     // File names are bytes: decoded without loss, a name that is not UTF-8 still opens.
     QStringList arguments;
@@ -52,16 +59,19 @@ int main(int argc, char** argv) {
         break;
     }
 
-    reapOrphansWhenInit();
     office::OfficeServerOptions serverOptions;
     serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
     // No single call may take longer than the whole document may.
     serverOptions.documentTimeout = std::max<std::chrono::milliseconds>(
         serverOptions.documentTimeout, std::chrono::seconds(parsed.options.timeoutSeconds));
-    office::registerOfficeServer(serverOptions);
-    const int status = runCommandLineBatch(parsed.options, stopRequested, signalStop.stoppedFd());
+    servers.emplace(serverOptions);
+    serversMade.store(true, std::memory_order_release);
+    reapOrphansWhenInit(servers->childReaper());
+    office::registerOfficeServer(*servers);
+    const int status =
+        runCommandLineBatch(parsed.options, *servers, stopRequested, signalStop.stoppedFd());
     // The servers kept warm would die with the program anyway; ended here, their folders go too.
-    automation::EndAllServers(kWordProgId);
+    servers->endAll();
     if (signalStop.signal() != 0)
         signalStop.dieOfSignal();
     return status;

@@ -1,6 +1,6 @@
 #include "serve/HttpService.h"
 
-#include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 #include "serve/ConversionQueue.h"
 #include "serve/MultipartForm.h"
 #include "serve/ServiceMetrics.h"
@@ -66,11 +66,13 @@ ServiceAnswer jsonAnswer(int status, const QJsonObject& object) {
 } // namespace
 
 struct HttpService::State {
-    State(const ServeOptions& serveOptions, int jobs, int waiting)
-        : options(serveOptions), queue(jobs, waiting),
+    State(const ServeOptions& serveOptions, office::ServerKeeper& officeServers, int jobs,
+          int waiting)
+        : options(serveOptions), servers(officeServers), queue(jobs, waiting),
           mostConnections(jobs + waiting + kSpareConnections) {}
 
     const ServeOptions options;
+    office::ServerKeeper& servers;
     ConversionQueue queue;
     ServiceMetrics metrics;
     asio::io_context context;
@@ -177,14 +179,13 @@ struct HttpService::State {
         if (path == "/ready" && get) {
             const bool ready = warm && !queue.full() && !stopping;
             return jsonAnswer(ready ? 200 : 503, {{"status", ready ? "ready" : "not ready"},
-                                                  {"officeServers", office::runningOfficeServers()},
+                                                  {"officeServers", servers.running()},
                                                   {"queued", queue.waiting()}});
         }
         if (path == "/metrics" && get) {
             ServiceAnswer answer;
             answer.contentType = "text/plain; version=0.0.4";
-            answer.body =
-                metrics.text(queue.waiting(), queue.running(), office::runningOfficeServers());
+            answer.body = metrics.text(queue.waiting(), queue.running(), servers.running());
             return answer;
         }
         if (path != "/convert")
@@ -329,8 +330,9 @@ struct HttpService::State {
     }
 };
 
-HttpService::HttpService(const ServeOptions& options, int jobs, int queue)
-    : m_state(std::make_unique<State>(options, jobs, queue)) {}
+HttpService::HttpService(const ServeOptions& options, office::ServerKeeper& servers, int jobs,
+                         int queue)
+    : m_state(std::make_unique<State>(options, servers, jobs, queue)) {}
 
 HttpService::~HttpService() = default;
 

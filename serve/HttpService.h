@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <memory>
 
+namespace office {
+class ServerKeeper;
+}
+
 // The HTTP side of tessaly-serve: one thread per connection, each request's head read and
 // checked (size, token, queue) before its body is, uploads admitted through the queue, the
 // client watched while its upload converts, and the answer written.
 class HttpService {
 public:
-    // `jobs` uploads convert at once, `queue` more may wait.
-    HttpService(const ServeOptions& options, int jobs, int queue);
+    // `jobs` uploads convert at once, `queue` more may wait; `servers` are the office servers
+    // the conversions use, counted on /ready and /metrics.
+    HttpService(const ServeOptions& options, office::ServerKeeper& servers, int jobs, int queue);
     ~HttpService();
 
     // Binds and listens; false with `error` set when it cannot.

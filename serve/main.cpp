@@ -3,10 +3,9 @@
 #include "cli/InitReaper.h"
 #include "cli/WritableTemporaryFolder.h"
 #include "common/LocalPath.h"
-#include "engine/automation/ProgIdRegistry.h"
 #include "engine/batch/MachineCapacity.h"
-#include "engine/session/WordSession.h"
 #include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 #include "serve/HttpService.h"
 #include "serve/ServeOptions.h"
 
@@ -56,14 +55,15 @@ int main(int argc, char** argv) {
                  serversMemoryAllows(machine, reservation).count);
     const int queue = options.queue >= 0 ? options.queue : 2 * jobs;
 
-    reapOrphansWhenInit();
     office::OfficeServerOptions serverOptions;
     serverOptions.memoryLimitBytes = kServerMemoryLimitBytes;
     serverOptions.documentTimeout = std::max<std::chrono::milliseconds>(
         serverOptions.documentTimeout, std::chrono::seconds(options.timeoutSeconds));
-    office::registerOfficeServer(serverOptions);
+    office::ServerKeeper servers(serverOptions);
+    reapOrphansWhenInit(servers.childReaper());
+    office::registerOfficeServer(servers);
 
-    HttpService service(options, jobs, queue);
+    HttpService service(options, servers, jobs, queue);
     QString error;
     if (!service.listen(error)) {
         std::fprintf(stderr, "tessaly-serve: %s\n", qPrintable(error));
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaly-serve: listening on %s:%u, %d at once, %d waiting\n",
                  qPrintable(options.host), static_cast<unsigned>(service.port()), jobs, queue);
     std::atomic<bool> stopped{false};
-    std::thread warming([&service, &stopped, jobs] {
-        automation::WarmUpServers(kWordProgId, jobs);
-        if (office::runningOfficeServers() > 0)
+    std::thread warming([&service, &servers, &stopped, jobs] {
+        servers.warmUp(jobs);
+        if (servers.running() > 0)
             service.setWarm();
         else if (!stopped)
             std::fprintf(stderr, "tessaly-serve: no office server could be started; /ready "
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     // Ended before the warm-up is waited for: a server it is still starting is ended as soon as
     // it has started, and no further one is started.
     stopped = true;
-    automation::EndAllServers(kWordProgId);
+    servers.endAll();
     warming.join();
     std::fprintf(stderr, "tessaly-serve: stopped\n");
     return 0;

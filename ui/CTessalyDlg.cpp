@@ -1,7 +1,7 @@
 #include "ui/CTessalyDlg.h"
 
 #include "common/ProductInfo.h"
-#include "engine/automation/ProgIdRegistry.h"
+#include "engine/automation/ServerPool.h"
 #include "engine/batch/ConversionRequest.h"
 #include "engine/batch/ConvertProgress.h"
 #include "engine/batch/ConvertThread.h"
@@ -86,10 +86,11 @@ QString startingOutputFolder() {
 
 } // namespace
 
-CTessalyDlg::CTessalyDlg()
-    : m_hIcon(loadProgramIcon()), m_fileList(this), m_btnAdd(QStringLiteral("添加文件"), this),
-      m_btnRemove(QStringLiteral("移除文件"), this), m_btnClear(QStringLiteral("清空列表"), this),
-      m_btnStart(QStringLiteral("开始转换"), this), m_btnAbout(QStringLiteral("关于我们"), this),
+CTessalyDlg::CTessalyDlg(automation::ServerPool& servers)
+    : m_servers(servers), m_hIcon(loadProgramIcon()), m_fileList(this),
+      m_btnAdd(QStringLiteral("添加文件"), this), m_btnRemove(QStringLiteral("移除文件"), this),
+      m_btnClear(QStringLiteral("清空列表"), this), m_btnStart(QStringLiteral("开始转换"), this),
+      m_btnAbout(QStringLiteral("关于我们"), this),
       m_btnChooseDir(QStringLiteral("选择目录"), this),
       m_btnOpenDir(QStringLiteral("打开目录"), this), m_btnExit(QStringLiteral("退出"), this),
       m_btnStop(QStringLiteral("停止"), this), m_btnAddFolder(QStringLiteral("添加目录"), this) {
@@ -291,7 +292,7 @@ void CTessalyDlg::OnInitDialog() {
     setWindowTitle(productDisplayName());
     // LibreOffice takes half a second and more to start: it starts now, so that Start finds it
     // ready.
-    automation::WarmUpServers(kWordProgId, 1);
+    m_servers.warmUp(1);
 }
 
 void CTessalyDlg::paintEvent(QPaintEvent*) {
@@ -747,7 +748,11 @@ void CTessalyDlg::startWorker() {
         context.drawingThreads = defaultDrawingThreads();
         context.tessalyVersion = ProgramVersions::current().tessaly;
         context.libreOfficeVersion = ProgramVersions::current().libreOffice;
+        // Each office thread's server waits for its next document while the batch runs; one
+        // stays warm for the next batch.
+        m_servers.warmUp(context.officeJobs);
         ConvertThreadProc(&context);
+        m_servers.warmUp(1);
     }));
     m_worker->start(QThread::IdlePriority);
 }
@@ -943,7 +948,7 @@ void CTessalyDlg::endOfficeWork() {
         m_stopRequested = true;
         m_notifier.releaseWaitingWorker();
     }
-    automation::EndAllServers(kWordProgId);
+    m_servers.endAll();
     if (m_worker) {
         m_worker->wait();
         m_worker.reset();

@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace automation {
+class ServerPool;
+}
+
 class QLabel;
 class QMenu;
 class QPainter;
@@ -29,7 +33,10 @@ class QPainter;
 class CTessalyDlg : public QDialog {
     Q_OBJECT
 public:
-    CTessalyDlg();
+    // The documents are converted on `servers`, which the program made and which outlive the
+    // dialog: one is kept warm while the dialog waits, as many as the batch runs at once while
+    // it runs, and all are ended with the dialog.
+    explicit CTessalyDlg(automation::ServerPool& servers);
     // A batch still running is ended first, as when the dialog is closed.
     ~CTessalyDlg() override;
 
@@ -109,6 +116,7 @@ private:
     void endOfficeWork();
     const QPixmap& skinForCurrentSize();
 
+    automation::ServerPool& m_servers;
     QIcon m_hIcon;
     DocumentTable m_fileList;
     CTransParentButton m_btnAdd;

@@ -17,6 +17,7 @@
 #include "engine/automation/DispatchCall.h"
 #include "engine/automation/ProgIdRegistry.h"
 #include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace automation;
 
@@ -139,7 +141,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    office::registerOfficeServer(options);
+    std::optional<office::ServerKeeper> servers(std::in_place, options);
+    office::registerOfficeServer(*servers);
     QElapsedTimer start;
     start.start();
     convertTimed(documents.first()); // starts the server and warms the caches
@@ -156,7 +159,7 @@ int main(int argc, char* argv[]) {
             perPage[i].push_back(t.openToLastPageMs / std::max(1, t.pages));
             pageCounts[i] = t.pages;
         }
-    office::endThreadOfficeServer();
+    servers.reset();
 
     QTemporaryDir scratch;
     const QByteArray profile =

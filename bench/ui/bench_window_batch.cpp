@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen TESSALY_SAMPLES=FOLDER bench_window_batch [ROUNDS]
 //     (default: 3 rounds; without documents, the .doc and .docx files in $TESSALY_SAMPLES)
 #include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/ControlIds.h"
 #include "ui/PromptScript.h"
@@ -30,9 +31,13 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double windowBatchSeconds(const QStringList& documents) {
+double windowBatchSeconds(const QStringList& documents,
+                          const office::OfficeServerOptions& options) {
+    // The window ends its servers when it goes, as the program does.
+    office::ServerKeeper servers(options);
+    office::registerOfficeServer(servers);
     QTemporaryDir out;
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(servers);
     PromptScript quiet; // a failed page would otherwise wait for a person
     dialog.OnDropFiles(documents);
     static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->setText(out.path());
@@ -80,8 +85,7 @@ int main(int argc, char** argv) {
     std::vector<double> window;
     std::vector<double> commandLine;
     for (int round = 0; round < rounds; ++round) {
-        office::registerOfficeServer(options);
-        window.push_back(windowBatchSeconds(documents));
+        window.push_back(windowBatchSeconds(documents, options));
         commandLine.push_back(commandLineSeconds(documents));
         std::printf("round %d: window %.2f s, command line %.2f s\n", round + 1, window.back(),
                     commandLine.back());

@@ -14,7 +14,6 @@ namespace {
 struct Registry {
     std::mutex mutex;
     QHash<QString, ServerFactory> factories;
-    QHash<QString, ServerLifetime> lifetimes;
 };
 
 Registry& registry() {
@@ -22,41 +21,12 @@ Registry& registry() {
     return instance;
 }
 
-ServerLifetime lifetimeOf(const QString& progId) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.lifetimes.value(progId);
-}
-
 } // namespace
 
-void RegisterProgId(const QString& progId, ServerFactory factory, ServerLifetime lifetime) {
+void RegisterProgId(const QString& progId, ServerFactory factory) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.factories.insert(progId, std::move(factory));
-    r.lifetimes.insert(progId, std::move(lifetime));
-}
-
-void UnregisterProgId(const QString& progId) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.factories.remove(progId);
-    r.lifetimes.remove(progId);
-}
-
-void WarmUpServers(const QString& progId, int count) {
-    if (const ServerLifetime lifetime = lifetimeOf(progId); lifetime.warmUp)
-        lifetime.warmUp(count);
-}
-
-void ReleaseThreadServer(const QString& progId) {
-    if (const ServerLifetime lifetime = lifetimeOf(progId); lifetime.releaseThread)
-        lifetime.releaseThread();
-}
-
-void EndAllServers(const QString& progId) {
-    if (const ServerLifetime lifetime = lifetimeOf(progId); lifetime.endAll)
-        lifetime.endAll();
 }
 
 HRESULT CreateObject(const QString& progId, DispatchPtr& object) {

@@ -1,7 +1,6 @@
 #include "engine/batch/BatchRunner.h"
 
 #include "common/LocalPath.h"
-#include "engine/automation/ProgIdRegistry.h"
 #include "engine/output/CompletionRecord.h"
 #include "engine/output/DocumentFolder.h"
 #include "engine/output/StableStorage.h"
@@ -110,36 +109,30 @@ private:
 
     // One office thread: takes the next document, has Word hand its pages over, goes on.
     void convertDocuments() {
-        {
-            int index = -1;
-            // A laid-out document's pages, gathered until Word is through with it.
-            QList<PageJob> gathered;
-            CWordSession session(m_observer, &m_stop);
-            session.setQuality(m_request.quality);
-            session.setScale(m_request.scale);
-            session.setEncoding(m_request.encoding);
-            session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
-            session.setPasswords(m_passwords);
-            session.setMarkup(m_request.markup);
-            if (m_request.pageFilter)
-                session.setPageFilter(m_request.pageFilter);
-            if (picturesAreGathered(m_request.layout, m_request.imageFormat))
-                session.setPageSink([&](PageJob job) { gathered << std::move(job); });
-            else if (m_request.drawingThreads > 0)
-                session.setPageSink([&](PageJob job) { submit(index, std::move(job)); });
-            else
-                session.setPageObserver([&](std::int32_t page, std::int32_t count) {
-                    m_observer.pageWritten(index, page, count);
-                });
-            for (int slot; !stopped() && (slot = m_next++) < m_count;) {
-                index = m_order[static_cast<std::size_t>(slot)];
-                convertDocument(session, index, gathered);
-                gathered.clear();
-            }
-        }
-        try {
-            automation::ReleaseThreadServer(kWordProgId);
-        } catch (...) {
+        int index = -1;
+        // A laid-out document's pages, gathered until Word is through with it.
+        QList<PageJob> gathered;
+        CWordSession session(m_observer, &m_stop);
+        session.setQuality(m_request.quality);
+        session.setScale(m_request.scale);
+        session.setEncoding(m_request.encoding);
+        session.setDocumentTimeout(std::chrono::seconds(m_request.documentTimeoutSeconds));
+        session.setPasswords(m_passwords);
+        session.setMarkup(m_request.markup);
+        if (m_request.pageFilter)
+            session.setPageFilter(m_request.pageFilter);
+        if (picturesAreGathered(m_request.layout, m_request.imageFormat))
+            session.setPageSink([&](PageJob job) { gathered << std::move(job); });
+        else if (m_request.drawingThreads > 0)
+            session.setPageSink([&](PageJob job) { submit(index, std::move(job)); });
+        else
+            session.setPageObserver([&](std::int32_t page, std::int32_t count) {
+                m_observer.pageWritten(index, page, count);
+            });
+        for (int slot; !stopped() && (slot = m_next++) < m_count;) {
+            index = m_order[static_cast<std::size_t>(slot)];
+            convertDocument(session, index, gathered);
+            gathered.clear();
         }
     }
 

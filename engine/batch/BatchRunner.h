@@ -64,11 +64,9 @@ struct BatchRequest {
 
 // Converts every document of the request, each into its own folder (claimDocumentFolder), held
 // and locked against other runs while it converts, cleaned up and given a completion record
-// after, and tells `observer` as it goes. Each office thread lets its Word server go
-// (automation::ReleaseThreadServer) when it has no more documents. Every picture is the same as
-// in a serial run. Once `stop` is set no document or page is begun any more; pictures being
-// written are finished. Returns the outcome of every document; those never begun read
-// "stopped". The batch's threads take the priority of the thread that calls this (the window's
-// worker runs at the lowest).
+// after, and tells `observer` as it goes. Every picture is the same as in a serial run. Once `stop`
+// is set no document or page is begun any more; pictures being written are finished. Returns the
+// outcome of every document; those never begun read "stopped". The batch's threads take the
+// priority of the thread that calls this (the window's worker runs at the lowest).
 QList<DocumentOutcome> runBatch(const BatchRequest& request, IBatchObserver& observer,
                                 const std::atomic<bool>& stop);

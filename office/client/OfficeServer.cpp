@@ -16,27 +16,6 @@ using namespace automation;
 
 namespace {
 
-// The calling thread's lease, kept from one document to the next. A thread that ends gives its
-// server back to the keeper with it.
-thread_local ServerLease t_lease;
-
-struct ServerNotices {
-    std::mutex mutex;
-    QStringList said;
-};
-
-ServerNotices& serverNotices() {
-    static ServerNotices instance;
-    return instance;
-}
-
-void noteServerNotice(const QString& text) {
-    ServerNotices& notices = serverNotices();
-    std::lock_guard lock(notices.mutex);
-    if (!notices.said.contains(text))
-        notices.said << text;
-}
-
 // Leaves the reason why no Application could be made for the caller of CreateObject.
 HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     ExcepInfo info;
@@ -48,15 +27,11 @@ HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
     return CO_E_SERVER_EXEC_FAILURE;
 }
 
-void releaseThread() {
-    t_lease.giveBack();
-}
-
 // Asks LibreOffice in `server` for a new Application: the first request also waits for it to
 // start, and a server that cannot start it answers with the reason. S_OK, or the reason's code
 // with the reason left for the caller of CreateObject.
-HRESULT requestApplication(ServerProcess& server, const OfficeServerOptions& options,
-                           std::int32_t& objectId) {
+HRESULT requestApplication(ServerKeeper& keeper, ServerProcess& server, std::int32_t& objectId) {
+    const OfficeServerOptions& options = keeper.options();
     wire::Request request;
     request.kind = wire::RequestKind::CreateApplication;
     wire::Reply reply;
@@ -64,7 +39,7 @@ HRESULT requestApplication(ServerProcess& server, const OfficeServerOptions& opt
     if (SUCCEEDED(hr) && SUCCEEDED(reply.hr) && reply.objectId != 0) {
         // A successful start's description is what the server says of its protection.
         if (!reply.description.isEmpty())
-            noteServerNotice(reply.description);
+            keeper.noteNotice(reply.description);
         objectId = reply.objectId;
         return S_OK;
     }
@@ -91,24 +66,19 @@ HRESULT requestApplication(ServerProcess& server, const OfficeServerOptions& opt
     return CO_E_SERVER_EXEC_FAILURE;
 }
 
-HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& object) {
-    ServerKeeper& keeper = ServerKeeper::instance();
-    ServerLease& server = t_lease;
+HRESULT createApplication(ServerKeeper& keeper, DispatchPtr& object) {
+    ServerLease server;
     std::int32_t objectId = 0;
     // A server that waited may end between the check and the request (killed from outside,
     // out of memory): it is replaced once, and the document does not pay for it. A server
     // started for this document that fails says why.
     for (bool retried = false;; retried = true) {
-        if (server && !keeper.usable(*server, options))
-            server.giveBackSpoiled();
+        QString error;
         bool started = false;
-        if (!server) {
-            QString error;
-            server = keeper.lend(options, error, started);
-            if (!server)
-                return cannotStart(CO_E_SERVER_EXEC_FAILURE, error);
-        }
-        const HRESULT scode = requestApplication(*server, options, objectId);
+        server = keeper.lend(error, started);
+        if (!server)
+            return cannotStart(CO_E_SERVER_EXEC_FAILURE, error);
+        const HRESULT scode = requestApplication(keeper, *server, objectId);
         if (SUCCEEDED(scode))
             break;
         server.giveBackSpoiled();
@@ -116,48 +86,16 @@ HRESULT createApplication(const OfficeServerOptions& options, DispatchPtr& objec
             return CO_E_SERVER_EXEC_FAILURE;
     }
     server->countApplication();
-    object = DispatchPtr(new ServerObjectProxy(server.server(), objectId));
+    object = DispatchPtr(
+        new ServerObjectProxy(std::make_shared<ServerLease>(std::move(server)), objectId));
     return S_OK;
 }
 
 } // namespace
 
-void registerOfficeServer(OfficeServerOptions options) {
-    ServerKeeper::instance().allow();
-    ServerLifetime lifetime;
-    lifetime.warmUp = [options](int count) { ServerKeeper::instance().warmUp(options, count); };
-    lifetime.releaseThread = releaseThread;
-    lifetime.endAll = shutdownAllOfficeServers;
-    RegisterProgId(
-        QStringLiteral("Word.Application"),
-        [options](DispatchPtr& object) { return createApplication(options, object); },
-        std::move(lifetime));
-}
-
-QStringList officeServerNotices() {
-    ServerNotices& notices = serverNotices();
-    std::lock_guard lock(notices.mutex);
-    return notices.said;
-}
-
-int runningOfficeServers() {
-    return ServerKeeper::instance().running();
-}
-
-void endThreadOfficeServer() {
-    t_lease.giveBackSpoiled();
-}
-
-void shutdownAllOfficeServers() {
-    ServerKeeper::instance().endAll();
-}
-
-void reapChildProcess(pid_t pid) {
-    ServerKeeper::instance().reapChild(pid);
-}
-
-long threadOfficeServerPid() {
-    return t_lease ? t_lease->pid() : 0;
+void registerOfficeServer(ServerKeeper& servers) {
+    RegisterProgId(QStringLiteral("Word.Application"),
+                   [&servers](DispatchPtr& object) { return createApplication(servers, object); });
 }
 
 } // namespace office

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
 
-#include <sys/types.h>
-
 // The program's side of tessaly-office, the "Word.Application" automation server over
-// LibreOffice. Each thread that creates "Word.Application" objects is lent a server process of
-// its own, kept warm from one document to the next; every document still gets its own
-// Application, Open, Close and Quit. One owner (ServerKeeper) starts, checks, lends, rotates and
-// ends every server, whichever thread asks: a server's life is never tied to a thread's.
+// LibreOffice. A document's Application is made on a server process lent to it alone, kept warm
+// from one document to the next; every document still gets its own Application, Open, Close and
+// Quit. One owner, the ServerKeeper the program makes, starts, checks, lends, rotates and ends
+// every server, whichever thread asks: a server's life is never tied to a thread's.
 namespace office {
 
 struct OfficeServerOptions {
@@ -38,11 +35,12 @@ struct OfficeServerOptions {
     bool lowestPriority = false;
 };
 
-// Makes "Word.Application" creatable through automation::CreateObject, served by tessaly-office,
-// with its server lifetime: automation::WarmUpServers starts servers ahead so that the next
-// documents find LibreOffice started; ReleaseThreadServer lets a thread's server wait for the
-// next thread while fewer than that many wait, or ends it; EndAllServers is
-// shutdownAllOfficeServers. Also allows servers again after shutdownAllOfficeServers.
+class ServerKeeper;
+
+// Makes "Word.Application" creatable through automation::CreateObject, served by tessaly-office
+// with servers lent by `servers`, which must outlive the registration's use. The objects made on
+// one server hold its lease: when a document's last object goes, its server goes back to the
+// keeper, which keeps it warm for the next document or ends it.
 //
 // What a failure says, for the program to tell the user:
 // - CreateObject fails with CO_E_SERVER_EXEC_FAILURE when no server can be started, and leaves
@@ -57,30 +55,6 @@ struct OfficeServerOptions {
 //   Damaged with LibreOffice's words as the description; RPC_E_TIMEOUT with `detail` = the call's
 //   limit in whole seconds; RPC_E_DISCONNECTED with `detail` = the signal that ended the server, or
 //   0 when it exited. The refusals other than Damaged keep the server for the next document.
-void registerOfficeServer(OfficeServerOptions options = {});
-
-// What the servers said of protection weaker than asked for (no network namespace, no private
-// memory folder), each text once, in the order first said. Empty while every server has it all.
-QStringList officeServerNotices();
-
-// The office servers whose processes run now, waiting or lent to a thread.
-int runningOfficeServers();
-
-// Ends the calling thread's server, if it has one, and removes its private folder. Objects still
-// held fail their calls from then on. Call it when a batch ends.
-void endThreadOfficeServer();
-
-// Ends every server of every thread at once, from any thread: calls waiting for an answer fail
-// at once, the processes are killed and no new server starts until registerOfficeServer is
-// called again. For ending the program in the middle of a batch.
-void shutdownAllOfficeServers();
-
-// For a program that reaps orphaned processes (PID 1 of a container): reaps the ended child
-// `pid`, or, when it is an office server, lets the server's owner collect it so that how it
-// ended still reaches the document that was using it.
-void reapChildProcess(pid_t pid);
-
-// The process id of the calling thread's server, or 0: lets tests kill it.
-long threadOfficeServerPid();
+void registerOfficeServer(ServerKeeper& servers);
 
 } // namespace office

@@ -1,5 +1,6 @@
 #include "office/client/ServerKeeper.h"
 
+#include "office/client/ServerLease.h"
 #include "office/client/ServerProcess.h"
 
 #include <algorithm>
@@ -24,7 +25,9 @@ QString programEnding() {
 } // namespace
 
 struct ServerKeeper::State {
-    explicit State(Starter starter) : start(std::move(starter)) {}
+    State(OfficeServerOptions serverOptions, Starter startServer)
+        : options(std::move(serverOptions)), start(std::move(startServer)) {}
+    const OfficeServerOptions options;
     const Starter start;
 
     // Guards the lists. Held only for a moment, never while a server starts: ending every server
@@ -34,27 +37,33 @@ struct ServerKeeper::State {
     std::condition_variable changed;
     std::vector<std::weak_ptr<ServerProcess>> servers; // every server, to end them all at once
     std::vector<std::shared_ptr<ServerProcess>> waiting;
-    int keepWaiting = 0;
+    int keepWaiting = 1;
     // Servers warmUp is still starting: a thread that asks meanwhile waits for one of them
     // instead of starting more servers than the warm-up count allows.
     int warming = 0;
     bool stopping = false;
+    QStringList notices;
 
     // Held from a server's start until it is listed, so that no reaper can ask whether a child is
     // a server in between. endAll never takes it.
     std::mutex startMutex;
 
-    // The starter thread's work.
+    // The starter thread and its work. The thread starts with the first server and ends with
+    // the keeper, once the starts asked for before have run.
     std::mutex jobsMutex;
     std::condition_variable jobsChanged;
     std::deque<std::function<void()>> jobs;
+    bool quit = false;
+    std::thread starter;
 
     void runStarter() {
         for (;;) {
             std::function<void()> job;
             {
                 std::unique_lock lock(jobsMutex);
-                jobsChanged.wait(lock, [this] { return !jobs.empty(); });
+                jobsChanged.wait(lock, [this] { return !jobs.empty() || quit; });
+                if (jobs.empty())
+                    return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
@@ -62,15 +71,35 @@ struct ServerKeeper::State {
         }
     }
 
+    void endStarter() {
+        {
+            std::lock_guard lock(jobsMutex);
+            quit = true;
+        }
+        jobsChanged.notify_all();
+        if (starter.joinable())
+            starter.join();
+    }
+
+    bool usable(ServerProcess& server) const {
+        return server.isRunning() && !server.isSpoiled() &&
+               server.applicationsCreated() < options.documentsPerServer;
+    }
+
     // Starts a server on the starter thread and waits for it.
-    std::shared_ptr<ServerProcess> startOnStarter(const OfficeServerOptions& options,
-                                                  QString& error) {
+    std::shared_ptr<ServerProcess> startOnStarter(QString& error) {
         // Shared with the job: the caller may wake and leave before the job has returned.
         auto task = std::make_shared<std::packaged_task<std::shared_ptr<ServerProcess>()>>(
-            [this, &options, &error] { return start(options, error); });
+            [this, &error] { return start(options, error); });
         std::future<std::shared_ptr<ServerProcess>> started = task->get_future();
         {
             std::lock_guard lock(jobsMutex);
+            if (quit) {
+                error = programEnding();
+                return nullptr;
+            }
+            if (!starter.joinable())
+                starter = std::thread([this] { runStarter(); });
             jobs.emplace_back([task] { (*task)(); });
         }
         jobsChanged.notify_one();
@@ -79,7 +108,7 @@ struct ServerKeeper::State {
 
     // Starts a server and lists it, unless the program is ending, before or during the start: a
     // server whose start endAll did not wait for is ended here. The caller does not hold `mutex`.
-    std::shared_ptr<ServerProcess> startListed(const OfficeServerOptions& options, QString& error) {
+    std::shared_ptr<ServerProcess> startListed(QString& error) {
         const std::lock_guard starting(startMutex);
         {
             const std::lock_guard lock(mutex);
@@ -88,7 +117,7 @@ struct ServerKeeper::State {
                 return nullptr;
             }
         }
-        std::shared_ptr<ServerProcess> server = startOnStarter(options, error);
+        std::shared_ptr<ServerProcess> server = startOnStarter(error);
         if (!server)
             return nullptr;
         {
@@ -103,24 +132,71 @@ struct ServerKeeper::State {
         error = programEnding();
         return nullptr;
     }
+
+    // A lease is done with `server`: it waits for the next user while fewer than the warm-up
+    // count wait, or ends.
+    void takeBack(std::shared_ptr<ServerProcess> server) {
+        if (usable(*server)) {
+            std::lock_guard lock(mutex);
+            if (!stopping && static_cast<int>(waiting.size()) < keepWaiting) {
+                waiting.push_back(std::move(server));
+                changed.notify_all();
+                return;
+            }
+        }
+        server->terminate();
+    }
+
+    void endAll() {
+        std::vector<std::shared_ptr<ServerProcess>> running;
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            for (const auto& listed : servers)
+                if (auto server = listed.lock())
+                    running.push_back(std::move(server));
+            servers.clear();
+            waiting.clear();
+            keepWaiting = 0;
+        }
+        changed.notify_all();
+        // Every server dies before any is reaped: reaping one must not keep the next alive.
+        for (const auto& server : running)
+            server->kill();
+        for (const auto& server : running)
+            server->terminate();
+    }
+
+    void reapChild(pid_t pid) {
+        const std::lock_guard starting(startMutex);
+        const std::lock_guard lock(mutex);
+        for (const auto& listed : servers)
+            if (const auto server = listed.lock(); server && server->pid() == pid) {
+                server->isRunning(); // collects it, keeping how it ended
+                return;
+            }
+        waitpid(pid, nullptr, WNOHANG);
+    }
 };
 
-ServerKeeper& ServerKeeper::instance() {
-    // Never destroyed: the starter thread waits on it until the process ends.
-    static ServerKeeper* keeper = new ServerKeeper(&ServerProcess::start);
-    return *keeper;
+ServerKeeper::ServerKeeper(OfficeServerOptions options, Starter start)
+    : m_state(std::make_shared<State>(std::move(options),
+                                      start ? std::move(start) : Starter(&ServerProcess::start))) {}
+
+ServerKeeper::~ServerKeeper() {
+    m_state->endAll();
+    m_state->endStarter();
 }
 
-ServerKeeper::ServerKeeper(Starter start) : m_state(new State(std::move(start))) {
-    std::thread([state = m_state] { state->runStarter(); }).detach();
+const OfficeServerOptions& ServerKeeper::options() const {
+    return m_state->options;
 }
 
-bool ServerKeeper::usable(ServerProcess& server, const OfficeServerOptions& options) {
-    return server.isRunning() && !server.isSpoiled() &&
-           server.applicationsCreated() < options.documentsPerServer;
+bool ServerKeeper::usable(ServerProcess& server) const {
+    return m_state->usable(server);
 }
 
-ServerLease ServerKeeper::lend(const OfficeServerOptions& options, QString& error, bool& started) {
+ServerLease ServerKeeper::lend(QString& error, bool& started) {
     started = false;
     State& s = *m_state;
     std::shared_ptr<ServerProcess> lent;
@@ -134,7 +210,7 @@ ServerLease ServerKeeper::lend(const OfficeServerOptions& options, QString& erro
                 break;
             std::shared_ptr<ServerProcess> server = std::move(s.waiting.back());
             s.waiting.pop_back();
-            if (usable(*server, options))
+            if (s.usable(*server))
                 lent = std::move(server);
             else
                 usedUp.push_back(std::move(server));
@@ -144,45 +220,37 @@ ServerLease ServerKeeper::lend(const OfficeServerOptions& options, QString& erro
         server->terminate();
     if (!lent) {
         started = true;
-        lent = s.startListed(options, error);
+        lent = s.startListed(error);
     }
     if (!lent)
         return {};
-    return ServerLease(*this, std::move(lent), options);
+    return ServerLease(m_state, std::move(lent));
 }
 
-void ServerKeeper::takeBack(std::shared_ptr<ServerProcess> server,
-                            const OfficeServerOptions& options) {
-    if (!server)
-        return;
-    if (usable(*server, options)) {
-        State& s = *m_state;
-        std::lock_guard lock(s.mutex);
-        if (!s.stopping && static_cast<int>(s.waiting.size()) < s.keepWaiting) {
-            s.waiting.push_back(std::move(server));
-            return;
-        }
-    }
-    server->terminate();
-}
-
-void ServerKeeper::warmUp(const OfficeServerOptions& options, int count) {
+void ServerKeeper::warmUp(int count) {
     State& s = *m_state;
     int missing = 0;
+    std::vector<std::shared_ptr<ServerProcess>> beyond; // ended once the lists are let go
     {
         const std::lock_guard lock(s.mutex);
         if (s.stopping)
             return;
         s.keepWaiting = count;
         std::erase_if(s.waiting, [](const auto& server) { return !server->isRunning(); });
+        while (static_cast<int>(s.waiting.size()) > count) {
+            beyond.push_back(std::move(s.waiting.back()));
+            s.waiting.pop_back();
+        }
         // Counted once: servers lent meanwhile are not made up for, or more would run than the
         // count allows.
         missing = std::max(0, count - static_cast<int>(s.waiting.size()) - s.warming);
         s.warming += missing;
     }
+    for (const auto& server : beyond)
+        server->terminate();
     while (missing > 0) {
         QString error;
-        std::shared_ptr<ServerProcess> server = s.startListed(options, error);
+        std::shared_ptr<ServerProcess> server = s.startListed(error);
         bool kept = false;
         {
             const std::lock_guard lock(s.mutex);
@@ -203,53 +271,45 @@ void ServerKeeper::warmUp(const OfficeServerOptions& options, int count) {
     }
 }
 
-int ServerKeeper::running() {
+QList<long> ServerKeeper::runningPids() {
     State& s = *m_state;
     std::lock_guard lock(s.mutex);
-    return static_cast<int>(
-        std::count_if(s.servers.begin(), s.servers.end(), [](const auto& listed) {
-            const std::shared_ptr<ServerProcess> server = listed.lock();
-            return server && server->isRunning();
-        }));
+    QList<long> pids;
+    for (const auto& listed : s.servers)
+        if (const std::shared_ptr<ServerProcess> server = listed.lock();
+            server && server->isRunning())
+            pids << server->pid();
+    return pids;
+}
+
+int ServerKeeper::running() {
+    return static_cast<int>(runningPids().size());
 }
 
 void ServerKeeper::endAll() {
-    State& s = *m_state;
-    std::vector<std::shared_ptr<ServerProcess>> running;
-    {
-        std::lock_guard lock(s.mutex);
-        s.stopping = true;
-        for (const auto& listed : s.servers)
-            if (auto server = listed.lock())
-                running.push_back(std::move(server));
-        s.servers.clear();
-        s.waiting.clear();
-        s.keepWaiting = 0;
-    }
-    s.changed.notify_all();
-    // Every server dies before any is reaped: reaping one must not keep the next alive.
-    for (const auto& server : running)
-        server->kill();
-    for (const auto& server : running)
-        server->terminate();
+    m_state->endAll();
 }
 
-void ServerKeeper::allow() {
-    State& s = *m_state;
-    std::lock_guard lock(s.mutex);
-    s.stopping = false;
+QStringList ServerKeeper::notices() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->notices;
 }
 
-void ServerKeeper::reapChild(pid_t pid) {
-    State& s = *m_state;
-    const std::lock_guard starting(s.startMutex);
-    const std::lock_guard lock(s.mutex);
-    for (const auto& listed : s.servers)
-        if (const auto server = listed.lock(); server && server->pid() == pid) {
-            server->isRunning(); // collects it, keeping how it ended
-            return;
-        }
-    waitpid(pid, nullptr, WNOHANG);
+void ServerKeeper::noteNotice(const QString& text) {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->notices.contains(text))
+        m_state->notices << text;
+}
+
+std::function<void(pid_t)> ServerKeeper::childReaper() const {
+    return [state = m_state](pid_t pid) { state->reapChild(pid); };
+}
+
+void ServerLease::giveBack() {
+    if (m_server && m_keeper)
+        m_keeper->takeBack(std::move(m_server));
+    m_server.reset();
+    m_keeper.reset();
 }
 
 } // namespace office

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 
 #include <memory>
 
@@ -9,14 +9,11 @@
 // ends no server itself. Moved, never copied: a server has one borrower at a time.
 namespace office {
 
-class ServerKeeper;
 class ServerProcess;
 
 class ServerLease {
 public:
     ServerLease() = default;
-    ServerLease(ServerKeeper& keeper, std::shared_ptr<ServerProcess> server,
-                const OfficeServerOptions& options);
     ~ServerLease() { giveBack(); }
     ServerLease(ServerLease&& other) noexcept;
     ServerLease& operator=(ServerLease&& other) noexcept;
@@ -26,8 +23,6 @@ public:
     explicit operator bool() const { return m_server != nullptr; }
     ServerProcess* operator->() const { return m_server.get(); }
     ServerProcess& operator*() const { return *m_server; }
-    // For the objects made on the server, which keep its channel until they are released.
-    const std::shared_ptr<ServerProcess>& server() const { return m_server; }
 
     // Returns the server to the keeper; the lease is empty then.
     void giveBack();
@@ -35,9 +30,12 @@ public:
     void giveBackSpoiled();
 
 private:
-    ServerKeeper* m_keeper = nullptr;
+    friend class ServerKeeper;
+    ServerLease(std::shared_ptr<ServerKeeper::State> keeper, std::shared_ptr<ServerProcess> server);
+
+    // The keeper's state, which outlives the keeper while a lease is out.
+    std::shared_ptr<ServerKeeper::State> m_keeper;
     std::shared_ptr<ServerProcess> m_server;
-    OfficeServerOptions m_options;
 };
 
 } // namespace office

@@ -5,6 +5,7 @@
 #include "common/WordDispIds.h"
 #include "common/WordErrors.h"
 #include "engine/automation/CallDeadline.h"
+#include "office/client/ServerLease.h"
 #include "office/client/ServerProcess.h"
 
 #include <QFile>
@@ -67,11 +68,16 @@ HRESULT cannotOpen(int error, ExcepInfo* excepInfo) {
 
 } // namespace
 
-ServerObjectProxy::ServerObjectProxy(std::shared_ptr<ServerProcess> server, std::int32_t objectId)
-    : m_server(std::move(server)), m_objectId(objectId) {}
+ServerObjectProxy::ServerObjectProxy(std::shared_ptr<ServerLease> lease, std::int32_t objectId)
+    : m_lease(std::move(lease)), m_objectId(objectId) {}
 
 ServerObjectProxy::~ServerObjectProxy() {
-    m_server->release(m_objectId);
+    // Before the lease may go back with the last object.
+    server().release(m_objectId);
+}
+
+ServerProcess& ServerObjectProxy::server() const {
+    return **m_lease;
 }
 
 HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
@@ -89,7 +95,7 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
         return cannotOpen(openError, excepInfo);
 
     wire::Reply reply;
-    std::chrono::milliseconds limit = m_server->limitFor(dispId, kind);
+    std::chrono::milliseconds limit = server().limitFor(dispId, kind);
     // The document's own deadline, when it comes first, limits the call: a timeout then names
     // the document's whole time.
     std::chrono::seconds reported = std::chrono::duration_cast<std::chrono::seconds>(limit);
@@ -101,14 +107,14 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
             reported = deadline->budget;
         }
     }
-    HRESULT hr = m_server->call(request, reply, limit);
+    HRESULT hr = server().call(request, reply, limit);
     if (request.attachedFile >= 0)
         close(request.attachedFile);
     if (SUCCEEDED(hr))
         hr = reply.hr;
     if (FAILED(hr)) {
         if (!leavesServerUsable(hr, reply.scode))
-            m_server->markSpoiled();
+            server().markSpoiled();
         if (excepInfo != nullptr && hr == DISP_E_EXCEPTION) {
             excepInfo->source = reply.source;
             excepInfo->description = reply.description;
@@ -122,7 +128,7 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
                                                         "within %1 s.")
                                              .arg(excepInfo->detail);
             } else {
-                excepInfo->detail = m_server->endSignal();
+                excepInfo->detail = server().endSignal();
                 excepInfo->description = QStringLiteral("The office server has ended.");
             }
         }
@@ -131,12 +137,12 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
     if (result == nullptr) {
         // The caller does not want the object; give it back to the server at once.
         if (reply.objectId != 0)
-            m_server->release(reply.objectId);
+            server().release(reply.objectId);
         return S_OK;
     }
     if (reply.objectId != 0)
         *result =
-            Variant::fromDispatch(DispatchPtr(new ServerObjectProxy(m_server, reply.objectId)));
+            Variant::fromDispatch(DispatchPtr(new ServerObjectProxy(m_lease, reply.objectId)));
     else
         *result = std::move(reply.value);
     return S_OK;

@@ -152,21 +152,14 @@ QStringList FakeWordState::callNames() const {
 }
 
 void registerFakeWord(const std::shared_ptr<FakeWordState>& state) {
-    ServerLifetime lifetime;
-    lifetime.endAll = [state] {
-        if (state->onEndAllServers)
-            state->onEndAllServers();
-    };
-    RegisterProgId(
-        QStringLiteral("Word.Application"),
-        [state](DispatchPtr& object) {
-            ++state->applicationsCreated;
-            object = DispatchPtr(new FakeObject(state, QStringLiteral("Application")));
-            return S_OK;
-        },
-        lifetime);
+    RegisterProgId(QStringLiteral("Word.Application"), [state](DispatchPtr& object) {
+        ++state->applicationsCreated;
+        object = DispatchPtr(new FakeObject(state, QStringLiteral("Application")));
+        return S_OK;
+    });
 }
 
 void unregisterFakeWord() {
-    UnregisterProgId(QStringLiteral("Word.Application"));
+    // No factory: CreateObject answers REGDB_E_CLASSNOTREG.
+    RegisterProgId(QStringLiteral("Word.Application"), {});
 }

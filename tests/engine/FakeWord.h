@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/automation/Dispatch.h"
+#include "engine/automation/ServerPool.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -48,13 +49,23 @@ struct FakeWordState {
     // The PasswordDocument of each Documents.Open of a protected document, empty for none.
     QStringList passwordsTried;
     int applicationsCreated = 0;
-    // Called, from the thread that ends them, when every server is ended (EndAllServers), as
-    // stopping a batch does.
-    std::function<void()> onEndAllServers;
 
     QStringList callNames() const; // "Object.dispid" in order
 };
 
 // Registers "Word.Application" to create fake applications sharing `state`.
 void registerFakeWord(const std::shared_ptr<FakeWordState>& state);
+// Leaves "Word.Application" answering as a name nobody registered.
 void unregisterFakeWord();
+
+// The fake Word's servers: there are none to keep, but the window still says how many it wants
+// and ends them all, as stopping a batch does; `onEndAll` runs then, on the thread that ends them.
+class FakeServerPool : public automation::ServerPool {
+public:
+    void warmUp(int) override {}
+    void endAll() override {
+        if (onEndAll)
+            onEndAll();
+    }
+    std::function<void()> onEndAll;
+};

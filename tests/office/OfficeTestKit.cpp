@@ -3,6 +3,9 @@
 #include "tests/office/DocxFixtures.h"
 #include "tests/office/WordCallSequence.h"
 
+#include "engine/automation/ProgIdRegistry.h"
+#include "office/client/ServerKeeper.h"
+
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +18,34 @@
 #include <unistd.h>
 
 namespace office_test {
+
+TestServers::TestServers() = default;
+
+TestServers::~TestServers() {
+    end();
+}
+
+void TestServers::renew(office::OfficeServerOptions options) {
+    end();
+    m_keeper = std::make_unique<office::ServerKeeper>(std::move(options));
+    office::registerOfficeServer(*m_keeper);
+}
+
+void TestServers::restart() {
+    renew(m_keeper ? m_keeper->options() : office::OfficeServerOptions());
+}
+
+void TestServers::end() {
+    // No factory: CreateObject answers as for a name nobody registered, and never reaches the
+    // keeper that is going.
+    automation::RegisterProgId(QStringLiteral("Word.Application"), {});
+    m_keeper.reset();
+}
+
+long TestServers::onlyServerPid() const {
+    const QList<long> pids = m_keeper ? m_keeper->runningPids() : QList<long>();
+    return pids.size() == 1 ? pids.front() : 0;
+}
 
 QString writeFixture(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
     const QString path = folder.filePath(name);

@@ -7,11 +7,43 @@
 #include <QString>
 #include <QStringList>
 
+#include "office/client/OfficeServer.h"
+
+#include <memory>
+
 class QTemporaryDir;
+
+namespace office {
+class ServerKeeper;
+}
 
 // What the office tests look at in a page the server handed out (a one-page PDF), and how they
 // look at the server's processes.
 namespace office_test {
+
+// The office servers of one test class, answering to "Word.Application": made anew, the old ones
+// ended, whenever a test wants fresh servers or other options, and ended with the class.
+class TestServers {
+public:
+    TestServers();
+    ~TestServers();
+    TestServers(const TestServers&) = delete;
+    TestServers& operator=(const TestServers&) = delete;
+
+    // Ends the servers there are and registers a keeper of new ones, started with `options`.
+    void renew(office::OfficeServerOptions options = {});
+    // Ends the servers there are; the next are started with the same options.
+    void restart();
+    // Ends every server; "Word.Application" is then not registered.
+    void end();
+    office::ServerKeeper& keeper() const { return *m_keeper; }
+    // The process id of the one server that runs now, lent or waiting: 0 when none or several
+    // run.
+    long onlyServerPid() const;
+
+private:
+    std::unique_ptr<office::ServerKeeper> m_keeper;
+};
 
 // A page the server handed out, loaded for looking at.
 struct LoadedPdf {

@@ -7,6 +7,9 @@
 #include "engine/automation/DispatchCall.h"
 #include "engine/automation/ProgIdRegistry.h"
 #include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
+
+#include <QList>
 
 #include <QCoreApplication>
 
@@ -19,7 +22,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication program(argc, argv);
     if (argc != 2)
         return 2;
-    office::registerOfficeServer();
+    office::ServerKeeper servers;
+    office::registerOfficeServer(servers);
     CoInitialize();
     DispatchPtr word;
     if (FAILED(CreateObject(QStringLiteral("Word.Application"), word)))
@@ -32,7 +36,7 @@ int main(int argc, char* argv[]) {
         const DispatchPtr pane = getObject(window, 1, DISPATCH_PROPERTYGET);
         const DispatchPtr pages = getObject(pane, 19, DISPATCH_PROPERTYGET);
         invokeMember(pages, 2, DISPATCH_PROPERTYGET, VT_I4);
-        std::printf("%ld\n", office::threadOfficeServerPid());
+        std::printf("%ld\n", servers.runningPids().value(0));
         std::fflush(stdout);
         for (;;)
             pause();

@@ -51,6 +51,7 @@ class OfficeConfinementTest : public QObject {
 private:
     QTemporaryDir m_privateTemp;
     QTemporaryDir m_documents;
+    office_test::TestServers m_servers;
     // Lies outside everything the server may read, as the user's own files do.
     QTemporaryDir m_secrets;
 
@@ -67,15 +68,15 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(m_privateTemp.path()));
         QVERIFY(fixtures::writeFile(secretPicture(), office_test::redPng()));
         QVERIFY(fixtures::writeFile(secretText(), (secretMarker + "\n").toLatin1()));
-        office::registerOfficeServer();
+        m_servers.renew();
     }
 
-    void cleanupTestCase() { office::endThreadOfficeServer(); }
+    void cleanupTestCase() { m_servers.end(); }
 
     // A descriptor that the program's side left inheritable (an embedding program's, or a
     // library's) does not reach the server that reads the documents.
     void serverHoldsNoInheritedDescriptor() {
-        office::endThreadOfficeServer();
+        m_servers.restart();
         const int inherited = ::open(QFile::encodeName(secretText()).constData(), O_RDONLY);
         QVERIFY(inherited >= 0);
         QVERIFY(!(::fcntl(inherited, F_GETFD) & FD_CLOEXEC));
@@ -85,7 +86,7 @@ private slots:
         const ConvertedDocument converted = convertThroughWord(document, [&](int page) {
             if (page != 1)
                 return;
-            const QString fds = QStringLiteral("/proc/%1/fd").arg(office::threadOfficeServerPid());
+            const QString fds = QStringLiteral("/proc/%1/fd").arg(m_servers.onlyServerPid());
             for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System)) {
                 char target[4096];
                 const ssize_t length =
@@ -180,7 +181,7 @@ private slots:
         if (office_test::privateNamespacesAvailable())
             QCOMPARE(filesContaining(m_privateTemp.path(), marker.toLatin1()), QStringList());
 
-        office::endThreadOfficeServer();
+        m_servers.restart();
         const ConvertedDocument next =
             convertThroughWord(write(QStringLiteral("next.docx"), fixtures::portraitPages(1)));
         QCOMPARE(next.failure, S_OK);
@@ -210,7 +211,7 @@ private slots:
             locks << folder;
         }
 
-        office::endThreadOfficeServer();
+        m_servers.restart();
         const ConvertedDocument converted =
             convertThroughWord(write(QStringLiteral("beside.docx"), fixtures::portraitPages(1)));
         QCOMPARE(converted.failure, S_OK);

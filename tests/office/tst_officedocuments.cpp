@@ -152,6 +152,7 @@ class OfficeDocumentsTest : public QObject {
 private:
     QTemporaryDir m_privateTemp;
     QTemporaryDir m_documents;
+    office_test::TestServers m_servers;
 
     // One server serves the whole test unless a failure ends it: the tests compare its pid.
     static office::OfficeServerOptions lastingServer() {
@@ -170,10 +171,10 @@ private slots:
     void initTestCase() {
         QVERIFY(m_privateTemp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_privateTemp.path()));
-        office::registerOfficeServer(lastingServer());
+        m_servers.renew(lastingServer());
     }
 
-    void cleanupTestCase() { office::endThreadOfficeServer(); }
+    void cleanupTestCase() { m_servers.end(); }
 
     void wordDocumentsConvert_data() {
         QTest::addColumn<QString>("name");
@@ -267,10 +268,10 @@ private slots:
             return loaded.document.render(0, QSize(1200, 1697))
                 .convertToFormat(QImage::Format_ARGB32);
         };
-        office::endThreadOfficeServer();
+        m_servers.restart();
         const ConvertedDocument fresh = convertThroughWord(changes);
         QVERIFY2(fresh.failure == S_OK, qPrintable(fresh.failureText));
-        office::endThreadOfficeServer();
+        m_servers.restart();
         const ConvertedDocument before = convertThroughWord(others);
         QVERIFY2(before.failure == S_OK, qPrintable(before.failureText));
         const ConvertedDocument afterOthers = convertThroughWord(changes);
@@ -470,7 +471,7 @@ private slots:
         const QString path = name.isEmpty() ? m_documents.filePath(QStringLiteral("absent.docx"))
                                             : write(name, bytes);
         verifyNextDocumentConverts();
-        const long before = office::threadOfficeServerPid();
+        const long before = m_servers.onlyServerPid();
         const ConvertedDocument converted = convertThroughWord(path);
         QVERIFY(!converted.opened);
         QCOMPARE(converted.failure, DISP_E_EXCEPTION);
@@ -478,7 +479,7 @@ private slots:
         QVERIFY(converted.closedAndQuit);
         verifyNextDocumentConverts();
         if (sameServer)
-            QCOMPARE(office::threadOfficeServerPid(), before);
+            QCOMPARE(m_servers.onlyServerPid(), before);
     }
 
     // A document LibreOffice encrypted opens with its password, given with Documents.Open, and
@@ -502,11 +503,11 @@ private slots:
 
         const ConvertedDocument none = convertThroughWord(path);
         QCOMPARE(none.scode, word_error::PasswordProtected);
-        const long before = office::threadOfficeServerPid();
+        const long before = m_servers.onlyServerPid();
         const ConvertedDocument wrong = convertThroughWord(path, {}, QStringLiteral("guess"));
         QVERIFY(!wrong.opened);
         QCOMPARE(wrong.scode, word_error::PasswordProtected);
-        QCOMPARE(office::threadOfficeServerPid(), before);
+        QCOMPARE(m_servers.onlyServerPid(), before);
 
         const ConvertedDocument right = convertThroughWord(path, {}, password);
         QVERIFY2(right.failure == S_OK, qPrintable(right.failureText));
@@ -548,7 +549,7 @@ private slots:
     }
 
     void serverNeedsNoDisplay() {
-        office::endThreadOfficeServer();
+        m_servers.restart();
         qputenv("DISPLAY", ":97");
         qputenv("WAYLAND_DISPLAY", "wayland-97");
         verifyNextDocumentConverts();
@@ -565,8 +566,7 @@ private slots:
             installation.filePath(QStringLiteral("share/config/soffice.cfg/modules/swriter/ui"))));
         office::OfficeServerOptions options = lastingServer();
         options.officePath = installation.filePath(QStringLiteral("program"));
-        office::registerOfficeServer(options);
-        office::endThreadOfficeServer();
+        m_servers.renew(options);
         CoInitialize();
         DispatchPtr app;
         QCOMPARE(CreateObject(QStringLiteral("Word.Application"), app), CO_E_SERVER_EXEC_FAILURE);
@@ -576,7 +576,7 @@ private slots:
         QVERIFY2(why.description.contains(QStringLiteral("interface files")),
                  qPrintable(why.description));
         QVERIFY(why.description.contains(QStringLiteral("libreoffice-writer")));
-        office::registerOfficeServer(lastingServer());
+        m_servers.renew(lastingServer());
         verifyNextDocumentConverts();
     }
 
@@ -584,28 +584,26 @@ private slots:
     void missingLibreOfficeSaysSo() {
         office::OfficeServerOptions options = lastingServer();
         options.officePath = m_documents.filePath(QStringLiteral("no-libreoffice/program"));
-        office::registerOfficeServer(options);
-        office::endThreadOfficeServer();
+        m_servers.renew(options);
         const ConvertedDocument converted =
             convertThroughWord(write(QStringLiteral("any.docx"), fixtures::portraitPages(1)));
         QCOMPARE(converted.failure, CO_E_SERVER_EXEC_FAILURE);
         QVERIFY2(converted.failureText.contains(QStringLiteral("LibreOffice is not installed")),
                  qPrintable(converted.failureText));
         QVERIFY(converted.failureText.contains(QStringLiteral("libreoffice-writer")));
-        office::registerOfficeServer(lastingServer());
+        m_servers.renew(lastingServer());
     }
 
     void missingServerSaysSo() {
         office::OfficeServerOptions options = lastingServer();
         options.serverPath = m_documents.filePath(QStringLiteral("no-such-server"));
-        office::registerOfficeServer(options);
-        office::endThreadOfficeServer();
+        m_servers.renew(options);
         const ConvertedDocument converted =
             convertThroughWord(write(QStringLiteral("any.docx"), fixtures::portraitPages(1)));
         QCOMPARE(converted.failure, CO_E_SERVER_EXEC_FAILURE);
         QCOMPARE(converted.scode, CO_E_SERVER_EXEC_FAILURE);
         QVERIFY(converted.failureText.contains(QStringLiteral("not found")));
-        office::registerOfficeServer(lastingServer());
+        m_servers.renew(lastingServer());
     }
 };
 

@@ -17,6 +17,7 @@ class OfficeFontsTest : public QObject {
 private:
     QTemporaryDir m_privateTemp;
     QTemporaryDir m_documents;
+    office_test::TestServers m_servers;
 
     // How many pixels of the page, drawn at 1200 pixels wide, carry ink.
     static int darkPixels(const QByteArray& pdf) {
@@ -33,10 +34,10 @@ private slots:
     void initTestCase() {
         QVERIFY(m_privateTemp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_privateTemp.path()));
-        office::registerOfficeServer();
+        m_servers.renew();
     }
 
-    void cleanupTestCase() { office::endThreadOfficeServer(); }
+    void cleanupTestCase() { m_servers.end(); }
 
     void windowsFontsGetTheirStandIns_data() {
         QTest::addColumn<QString>("font");

@@ -1,13 +1,15 @@
 // tessaly-office with real LibreOffice, driven call for call as the engine drives Word.
 
-#include "engine/automation/ComApartment.h"
-#include "engine/automation/DispatchCall.h"
-#include "engine/automation/ProgIdRegistry.h"
-#include "office/client/OfficeServer.h"
 #include "tests/office/DocxFixtures.h"
 #include "tests/office/LoopbackListener.h"
 #include "tests/office/OfficeTestKit.h"
 #include "tests/office/WordCallSequence.h"
+
+#include "engine/automation/ComApartment.h"
+#include "engine/automation/DispatchCall.h"
+#include "engine/automation/ProgIdRegistry.h"
+#include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -64,6 +66,7 @@ class OfficeServerTest : public QObject {
 private:
     QTemporaryDir m_privateTemp;
     QTemporaryDir m_documents;
+    office_test::TestServers m_servers;
 
     QString write(const QString& name, const QByteArray& bytes) {
         return office_test::writeFixture(m_documents, name, bytes);
@@ -74,7 +77,7 @@ private:
     // Starts the calling thread's server with an Application that quits at once, without a
     // document: a limit of a second, which a slow document is to miss, is one that a small
     // document can miss too on a loaded machine.
-    static long startThreadServer() {
+    long startThreadServer() {
         CoInitialize();
         DispatchPtr app;
         if (SUCCEEDED(CreateObject(QStringLiteral("Word.Application"), app))) {
@@ -84,7 +87,7 @@ private:
         }
         app.Release();
         CoUninitialize();
-        return office::threadOfficeServerPid();
+        return m_servers.onlyServerPid();
     }
 
 private slots:
@@ -92,11 +95,11 @@ private slots:
         QVERIFY(m_privateTemp.isValid());
         // Server folders go here, so that the tests can see that none is left behind.
         qputenv("TMPDIR", QFile::encodeName(m_privateTemp.path()));
-        office::registerOfficeServer();
+        m_servers.renew();
     }
 
     void cleanupTestCase() {
-        office::endThreadOfficeServer();
+        m_servers.end();
         QCOMPARE(serverFolders(), QStringList());
     }
 
@@ -231,7 +234,7 @@ private slots:
         const ConvertedDocument converted = convertThroughWord(
             write(QStringLiteral("killed.docx"), fixtures::portraitPages(3)), [&](int page) {
                 if (page == 2) {
-                    killed = office::threadOfficeServerPid();
+                    killed = m_servers.onlyServerPid();
                     ::kill(static_cast<pid_t>(killed), signal);
                 }
             });
@@ -247,13 +250,12 @@ private slots:
     void hungServerIsKilledAfterItsTimeLimit() {
         office::OfficeServerOptions quick;
         quick.quickTimeout = std::chrono::seconds(1);
-        office::registerOfficeServer(quick);
-        office::endThreadOfficeServer();
+        m_servers.renew(quick);
         long stopped = 0;
         const ConvertedDocument converted = convertThroughWord(
             write(QStringLiteral("hung.docx"), fixtures::portraitPages(2)), [&](int page) {
                 if (page == 1) {
-                    stopped = office::threadOfficeServerPid();
+                    stopped = m_servers.onlyServerPid();
                     ::kill(static_cast<pid_t>(stopped), SIGSTOP);
                 }
             });
@@ -263,7 +265,7 @@ private slots:
         QVERIFY(converted.pages.isEmpty());
         QVERIFY(!office_test::processExists(stopped));
         // The next server has the usual limits, which the next document is not to miss.
-        office::registerOfficeServer();
+        m_servers.renew();
         verifyNextDocumentConverts();
     }
 
@@ -272,8 +274,7 @@ private slots:
     void documentThatHoldsTheKitFailsAtItsTimeLimit() {
         office::OfficeServerOptions quick;
         quick.documentTimeout = std::chrono::seconds(1);
-        office::registerOfficeServer(quick);
-        office::endThreadOfficeServer();
+        m_servers.renew(quick);
         const long before = startThreadServer();
         QVERIFY(before > 0);
         const ConvertedDocument converted =
@@ -283,9 +284,9 @@ private slots:
         QCOMPARE(converted.detail, 1);
         QVERIFY(!office_test::processExists(before));
         // The next server has the usual limits, which the next document is not to miss.
-        office::registerOfficeServer();
+        m_servers.renew();
         verifyNextDocumentConverts();
-        QVERIFY(office::threadOfficeServerPid() != before);
+        QVERIFY(m_servers.onlyServerPid() != before);
     }
 
     void badInputFailsAloneAndTheNextConverts_data() {
@@ -334,18 +335,23 @@ private slots:
     void serverIsReplacedAfterItsQuotaOfDocuments() {
         office::OfficeServerOptions two;
         two.documentsPerServer = 2;
-        office::registerOfficeServer(two);
-        office::endThreadOfficeServer();
+        m_servers.renew(two);
         const QString path = write(QStringLiteral("quota.docx"), fixtures::portraitPages(1));
         QList<long> pids;
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(convertThroughWord(path).failure, S_OK);
-            pids << office::threadOfficeServerPid();
+            // The server of the document, seen while it serves: a used-up one ends once the
+            // document is done with it.
+            long serving = 0;
+            QCOMPARE(
+                convertThroughWord(path, [&](int) { serving = m_servers.onlyServerPid(); }).failure,
+                S_OK);
+            pids << serving;
         }
+        QVERIFY(pids[0] > 0);
         QCOMPARE(pids[0], pids[1]);
         QVERIFY(pids[2] != pids[1]);
         QVERIFY(!office_test::processExists(pids[1]));
-        office::registerOfficeServer();
+        m_servers.renew();
     }
 
     void shutdownEndsEveryServerAndRefusesNewOnes() {
@@ -357,14 +363,14 @@ private slots:
         std::thread worker([&] {
             workerResult = convertThroughWord(path, [&](int page) {
                 if (page == 1) {
-                    workerServer = office::threadOfficeServerPid();
+                    workerServer = m_servers.onlyServerPid();
                     started.release();
                     shutDown.acquire();
                 }
             });
         });
         started.acquire();
-        office::shutdownAllOfficeServers();
+        m_servers.keeper().endAll();
         shutDown.release();
         worker.join();
         QVERIFY(workerServer > 0);
@@ -375,7 +381,7 @@ private slots:
 
         const ConvertedDocument refused = convertThroughWord(path);
         QCOMPARE(refused.failure, CO_E_SERVER_EXEC_FAILURE);
-        office::registerOfficeServer();
+        m_servers.renew();
         verifyNextDocumentConverts();
     }
 };

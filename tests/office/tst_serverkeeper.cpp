@@ -40,17 +40,16 @@ private slots:
         QFETCH(bool, warmingUp);
         auto held = std::make_shared<HeldStart>();
         office::ServerKeeper keeper(
-            [held](const office::OfficeServerOptions& options, QString& error) {
+            {}, [held](const office::OfficeServerOptions& options, QString& error) {
                 if (held->starts++ == 1) {
                     held->reached.set_value();
                     held->release.wait();
                 }
                 return office::ServerProcess::start(options, error);
             });
-        const office::OfficeServerOptions options;
         QString error;
         bool started = false;
-        const office::ServerLease running = keeper.lend(options, error, started);
+        const office::ServerLease running = keeper.lend(error, started);
         QVERIFY2(running, qPrintable(error));
         const long runningPid = running->pid();
 
@@ -58,11 +57,11 @@ private slots:
         QString lateError;
         std::thread starting([&] {
             if (warmingUp) {
-                keeper.warmUp(options, 1);
+                keeper.warmUp(1);
                 return;
             }
             bool lateStarted = false;
-            late = keeper.lend(options, lateError, lateStarted);
+            late = keeper.lend(lateError, lateStarted);
         });
         std::future<void> ended;
         auto cleanUp = qScopeGuard([&] {
@@ -87,11 +86,7 @@ private slots:
         QVERIFY(!late);
         QCOMPARE(lateError, warmingUp ? QString() : QStringLiteral("the program is ending"));
         QCOMPARE(keeper.running(), 0);
-        QVERIFY(!keeper.lend(options, error, started));
-        keeper.allow();
-        const office::ServerLease again = keeper.lend(options, error, started);
-        QVERIFY2(again, qPrintable(error));
-        keeper.endAll();
+        QVERIFY(!keeper.lend(error, started));
     }
 
     // A lease is the one way back: given back, or dropped, its server waits for the next user;
@@ -103,14 +98,13 @@ private slots:
     }
     void aServerGoesBackOnlyWithItsLease() {
         QFETCH(bool, spoiled);
-        office::ServerKeeper keeper(&office::ServerProcess::start);
-        const office::OfficeServerOptions options;
-        keeper.warmUp(options, 1);
+        office::ServerKeeper keeper;
+        keeper.warmUp(1);
         QString error;
         bool started = true;
         long pid = 0;
         {
-            office::ServerLease lease = keeper.lend(options, error, started);
+            office::ServerLease lease = keeper.lend(error, started);
             QVERIFY2(lease, qPrintable(error));
             QVERIFY(!started); // the warm one
             pid = lease->pid();
@@ -121,11 +115,51 @@ private slots:
             if (spoiled)
                 borrower.giveBackSpoiled();
         }
-        const office::ServerLease next = keeper.lend(options, error, started);
+        const office::ServerLease next = keeper.lend(error, started);
         QVERIFY2(next, qPrintable(error));
         QCOMPARE(started, spoiled);
         QCOMPARE(next->pid() == pid, !spoiled);
         QCOMPARE(office_test::processExists(pid), !spoiled);
+        keeper.endAll();
+    }
+
+    // A lease still out when its keeper ends: the keeper ended the server, and giving the lease
+    // back later touches nothing of the keeper that is gone.
+    void aLeaseMayOutliveItsKeeper() {
+        office::ServerLease outliving;
+        long pid = 0;
+        {
+            office::ServerKeeper keeper;
+            QString error;
+            bool started = false;
+            outliving = keeper.lend(error, started);
+            QVERIFY2(outliving, qPrintable(error));
+            pid = outliving->pid();
+        }
+        QVERIFY(!office_test::processExists(pid));
+        outliving.giveBack();
+        QVERIFY(!outliving);
+    }
+
+    // Fewer servers asked for: the waiting ones beyond the count end now, and a server given
+    // back while that many wait ends too.
+    void warmingUpToFewerEndsTheServersBeyond() {
+        office::ServerKeeper keeper;
+        keeper.warmUp(3);
+        const QList<long> warm = keeper.runningPids();
+        QCOMPARE(warm.size(), 3);
+        QString error;
+        bool started = true;
+        office::ServerLease lease = keeper.lend(error, started);
+        QVERIFY2(lease, qPrintable(error));
+        QVERIFY(!started);
+        keeper.warmUp(1);
+        QCOMPARE(keeper.running(), 2); // the lent one and one waiting
+        lease.giveBack();
+        QCOMPARE(keeper.running(), 1);
+        for (long pid : warm)
+            if (!keeper.runningPids().contains(pid))
+                QVERIFY(!office_test::processExists(pid));
         keeper.endAll();
     }
 };

@@ -1,5 +1,6 @@
 #include "tests/ui/WindowTestKit.h"
 
+#include "tests/engine/FakeWord.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/ControlIds.h"
 #include "ui/PromptScript.h"
@@ -15,6 +16,11 @@
 #include <algorithm>
 
 namespace window_test {
+
+automation::ServerPool& noServers() {
+    static FakeServerPool none;
+    return none;
+}
 
 QTableWidget* fileList(const CTessalyDlg& dialog) {
     return static_cast<QTableWidget*>(dialog.control(IDC_FILE_LIST));

@@ -6,11 +6,17 @@
 #include <QStringList>
 
 class CTessalyDlg;
+namespace automation {
+class ServerPool;
+}
 class PromptScript;
 class QTableWidget;
 
 // What the window tests do to the main dialog again and again.
 namespace window_test {
+
+// Servers for a window whose batches use the fake Word: none to keep or end.
+automation::ServerPool& noServers();
 
 QTableWidget* fileList(const CTessalyDlg& dialog);
 // Column 1 of every row, top row first.

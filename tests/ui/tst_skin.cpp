@@ -1,4 +1,5 @@
 // The main window's background picture and icon.
+#include "tests/ui/WindowTestKit.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/TessalyResources.h"
 
@@ -25,7 +26,7 @@ private slots:
 };
 
 void SkinTest::pictureFillsTheWholeWindow() {
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(window_test::noServers());
     const QImage shot = dialog.grab().toImage();
     const int w = shot.width();
     const int h = shot.height();
@@ -37,7 +38,7 @@ void SkinTest::pictureFillsTheWholeWindow() {
 }
 
 void SkinTest::headingArtworkStaysInItsBand() {
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(window_test::noServers());
     const QImage shot = dialog.grab().toImage();
     const int w = shot.width();
     const int h = shot.height();
@@ -56,7 +57,7 @@ void SkinTest::headingArtworkStaysInItsBand() {
 
 void SkinTest::windowIconIsTheProgramIcon() {
     registerTessalyResources();
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(window_test::noServers());
     const QImage expected = QImage(QStringLiteral(":/tessaly.png"))
                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!expected.isNull());

@@ -1,5 +1,6 @@
 // The window's batch through the real office server, on small documents made here.
 #include "office/client/OfficeServer.h"
+#include "office/client/ServerKeeper.h"
 #include "tests/office/DocxFixtures.h"
 #include "tests/office/LibreOfficeSave.h"
 #include "tests/ui/WindowTestKit.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 using namespace window_test;
@@ -71,14 +73,22 @@ class WindowOfficeBatchTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir work;
+    std::unique_ptr<office::ServerKeeper> m_servers;
+
+    void renewServers(const office::OfficeServerOptions& options = {}) {
+        m_servers.reset();
+        m_servers = std::make_unique<office::ServerKeeper>(options);
+        office::registerOfficeServer(*m_servers);
+    }
 
 private slots:
     void initTestCase() {
         // One document at a time: the second is never begun when the window is left.
         qputenv("TESSALY_JOBS", "1");
-        office::registerOfficeServer();
     }
-    void init() { office::registerOfficeServer(); }
+    // Each window ends its servers when it goes: each test has servers of its own.
+    void init() { renewServers(); }
+    void cleanup() { m_servers.reset(); }
 
     void aBatchOfTwoDocuments();
     void protectedDocumentsAskForTheirPassword();
@@ -95,7 +105,7 @@ void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
     const QString out = work.filePath("out-batch");
     QVERIFY(QDir().mkpath(out));
 
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(*m_servers);
     listDocuments(dialog, {first, second});
     setOutputFolder(dialog, out);
     chooseSmallPictures(dialog);
@@ -139,7 +149,7 @@ void WindowOfficeBatchTest::protectedDocumentsAskForTheirPassword() {
     const QString out = work.filePath("out-passwords");
     QVERIFY(QDir().mkpath(out));
 
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(*m_servers);
     listDocuments(dialog, {first, second, third});
     setOutputFolder(dialog, out);
     chooseSmallPictures(dialog);
@@ -171,7 +181,7 @@ void WindowOfficeBatchTest::endingDuringABatchLeavesNoServerAndNoPartialPicture(
     const QString out = work.filePath("out-ended");
     QVERIFY(QDir().mkpath(out));
 
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(*m_servers);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     listDocuments(dialog, {first, second});
@@ -221,7 +231,7 @@ void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument() {
     office::OfficeServerOptions options;
     options.documentTimeout = std::chrono::seconds(documentSeconds);
     options.documentsPerServer = documentsPerServer;
-    office::registerOfficeServer(options);
+    renewServers(options);
     qputenv("TESSALY_JOBS", "2");
 
     QTemporaryDir folder;
@@ -239,7 +249,7 @@ void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument() {
     if (!converts)
         expected[1] = QStringLiteral("失败");
 
-    CTessalyDlg dialog;
+    CTessalyDlg dialog(*m_servers);
     listDocuments(dialog, documents);
     setOutputFolder(dialog, out);
     chooseSmallPictures(dialog);
