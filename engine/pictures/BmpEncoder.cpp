@@ -22,22 +22,22 @@ template <typename T> void appendLittleEndian(QByteArray& bytes, T value) {
     bytes.append(reinterpret_cast<const char*>(&littleEndian), sizeof littleEndian);
 }
 
-QByteArray headers(const QImage& picture, std::uint32_t rowBytes) {
-    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(picture.height());
+QByteArray headers(QSize size, int dotsPerMeterX, int dotsPerMeterY, std::uint32_t rowBytes) {
+    const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(size.height());
     QByteArray bytes;
     bytes.append("BM", 2);
     appendLittleEndian<std::uint32_t>(bytes, fileHeaderBytes + infoHeaderBytes + pixelBytes);
     appendLittleEndian<std::uint32_t>(bytes, 0); // reserved
     appendLittleEndian<std::uint32_t>(bytes, fileHeaderBytes + infoHeaderBytes);
     appendLittleEndian<std::uint32_t>(bytes, infoHeaderBytes);
-    appendLittleEndian<std::int32_t>(bytes, picture.width());
-    appendLittleEndian<std::int32_t>(bytes, picture.height()); // positive: bottom row first
-    appendLittleEndian<std::uint16_t>(bytes, 1);               // planes
-    appendLittleEndian<std::uint16_t>(bytes, 24);              // bits per pixel
-    appendLittleEndian<std::uint32_t>(bytes, 0);               // no compression
+    appendLittleEndian<std::int32_t>(bytes, size.width());
+    appendLittleEndian<std::int32_t>(bytes, size.height()); // positive: bottom row first
+    appendLittleEndian<std::uint16_t>(bytes, 1);            // planes
+    appendLittleEndian<std::uint16_t>(bytes, 24);           // bits per pixel
+    appendLittleEndian<std::uint32_t>(bytes, 0);            // no compression
     appendLittleEndian<std::uint32_t>(bytes, pixelBytes);
-    appendLittleEndian<std::int32_t>(bytes, picture.dotsPerMeterX());
-    appendLittleEndian<std::int32_t>(bytes, picture.dotsPerMeterY());
+    appendLittleEndian<std::int32_t>(bytes, dotsPerMeterX);
+    appendLittleEndian<std::int32_t>(bytes, dotsPerMeterY);
     appendLittleEndian<std::uint32_t>(bytes, 0); // colours used
     appendLittleEndian<std::uint32_t>(bytes, 0); // colours important
     return bytes;
@@ -64,14 +64,25 @@ void toBgr(const QRgb* __restrict pixels, std::uint8_t* __restrict bgr, int widt
 bool encodeBmp(const QImage& picture, QIODevice& device) {
     if (picture.isNull() || picture.format() != QImage::Format_RGB32)
         return false;
-    const int width = picture.width();
-    const int height = picture.height();
+    return encodeBmpRows(
+        picture.size(), picture.dotsPerMeterX(), picture.dotsPerMeterY(),
+        [&picture](int y) { return reinterpret_cast<const QRgb*>(picture.constScanLine(y)); },
+        device);
+}
+
+bool encodeBmpRows(QSize size, int dotsPerMeterX, int dotsPerMeterY, const PictureRowSource& row,
+                   QIODevice& device) {
+    if (size.isEmpty())
+        return false;
+    const int width = size.width();
+    const int height = size.height();
     // Each row is padded to a multiple of four bytes.
     const std::int64_t rowBytes = (std::int64_t{width} * 3 + 3) / 4 * 4;
     if (fileHeaderBytes + infoHeaderBytes + rowBytes * height >
         std::numeric_limits<std::uint32_t>::max())
         return false;
-    const QByteArray header = headers(picture, static_cast<std::uint32_t>(rowBytes));
+    const QByteArray header =
+        headers(size, dotsPerMeterX, dotsPerMeterY, static_cast<std::uint32_t>(rowBytes));
     if (device.write(header) != header.size())
         return false;
 
@@ -81,9 +92,9 @@ bool encodeBmp(const QImage& picture, QIODevice& device) {
         const int rows = std::min(rowsPerBlock, bottom);
         auto* out = reinterpret_cast<std::uint8_t*>(block.data());
         for (int y = bottom - 1; y >= bottom - rows; --y, out += rowBytes)
-            toBgr(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), out, width);
-        const qint64 size = static_cast<qint64>(rows) * rowBytes;
-        if (device.write(block.constData(), size) != size)
+            toBgr(row(y), out, width);
+        const qint64 bytes = static_cast<qint64>(rows) * rowBytes;
+        if (device.write(block.constData(), bytes) != bytes)
             return false;
         bottom -= rows;
     }

@@ -1,11 +1,13 @@
 #include "engine/pictures/PictureWriter.h"
 
 #include "common/LocalPath.h"
+#include "engine/pictures/BmpEncoder.h"
 #include "engine/pictures/PictureEncoder.h"
 #include "engine/pictures/PictureStream.h"
 #include "engine/pictures/WholeFileWriter.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,17 +47,45 @@ bool encodesRowsAsWhole(const QByteArray& format, const EncoderChoices& choices)
     return choices.colour == PictureColour::Full && (format == "jpg" || format == "png");
 }
 
+// The resolution a picture made whole would have.
+int wholePictureDotsPerMeter() {
+    return QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+}
+
+// A BMP in full colour, its rows made one at a time, bottom to top, as the file holds them.
+bool encodePlacedPageAsBmp(const PlacedPage& placed, QIODevice& file) {
+    std::vector<QRgb> row(static_cast<std::size_t>(placed.pictureSize.width()));
+    const int dotsPerMeter = wholePictureDotsPerMeter();
+    return encodeBmpRows(
+        placed.pictureSize, dotsPerMeter, dotsPerMeter,
+        [&](int y) {
+            fillPictureRow(placed, y, row.data());
+            return row.data();
+        },
+        file);
+}
+
 Result<> writePlacedPage(const PlacedPage& placed, const QString& fileName, int quality,
                          const EncoderChoices& choices, const FileWriting& writeFile) {
-    if (!encodesRowsAsWhole(writerFormatForFileName(fileName), choices))
-        return writeWholePicture(pictureOf(placed), fileName, quality, choices, writeFile);
+    const QByteArray format = writerFormatForFileName(fileName);
+    if (format == "bmp" && choices.colour == PictureColour::Full)
+        return writeEncoded(
+            true,
+            [&](const QByteArray&, QIODevice& file) { return encodePlacedPageAsBmp(placed, file); },
+            fileName, writeFile);
+    if (!encodesRowsAsWhole(format, choices)) {
+        // The picture comes in its colours already: the encoder takes it as it is.
+        EncoderChoices inItsColours = choices;
+        inItsColours.colour = PictureColour::Full;
+        return writeWholePicture(pictureOf(placed, choices.colour), fileName, quality, inItsColours,
+                                 writeFile);
+    }
     return writeEncoded(
         true,
-        [&](const QByteArray& format, QIODevice& file) {
-            // The resolution a picture made whole would have.
-            const int dotsPerMeter = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+        [&](const QByteArray& writer, QIODevice& file) {
+            const int dotsPerMeter = wholePictureDotsPerMeter();
             const std::unique_ptr<PictureStream> stream =
-                openPictureStream(QString::fromLatin1(format), file, placed.pictureSize, quality,
+                openPictureStream(QString::fromLatin1(writer), file, placed.pictureSize, quality,
                                   dotsPerMeter, choices);
             return stream && addPictureRows(placed, *stream) && stream->finish();
         },

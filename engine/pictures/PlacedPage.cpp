@@ -1,5 +1,6 @@
 #include "engine/pictures/PlacedPage.h"
 
+#include "engine/pictures/PictureEncoder.h"
 #include "engine/pictures/PictureStream.h"
 
 #include <algorithm>
@@ -9,8 +10,13 @@ namespace {
 
 // Rows per band: enough that the encoder is called rarely, few enough to cost no memory.
 constexpr int kBandRows = 64;
+// Bands turned into other colours stay below the size whose memory the allocator hands back to
+// the kernel once freed (FreedMemoryToSystem.cpp): the copies Qt's conversion makes of each
+// band are then taken from its caches, not faulted in again band after band.
+constexpr qsizetype kColourBandBytes = 128 * 1024;
 
-// Row `y` of the picture into `row`: white, with the page's row over its part.
+} // namespace
+
 void fillPictureRow(const PlacedPage& placed, int y, QRgb* row) {
     std::memset(row, 0xff, static_cast<std::size_t>(placed.pictureSize.width()) * sizeof(QRgb));
     const int pageRow = y - placed.area.y();
@@ -20,14 +26,44 @@ void fillPictureRow(const PlacedPage& placed, int y, QRgb* row) {
                 static_cast<std::size_t>(placed.area.width()) * sizeof(QRgb));
 }
 
-} // namespace
-
 QImage pictureOf(const PlacedPage& placed) {
     if (!placed.page.isNull() && placed.area == QRect(QPoint(0, 0), placed.pictureSize))
         return placed.page;
     QImage picture(placed.pictureSize, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         fillPictureRow(placed, y, reinterpret_cast<QRgb*>(picture.scanLine(y)));
+    return picture;
+}
+
+QImage pictureOf(const PlacedPage& placed, PictureColour colour) {
+    if (colour == PictureColour::Full)
+        return pictureOf(placed);
+    const QSize size = placed.pictureSize;
+    const int bandRows = static_cast<int>(
+        std::clamp<qsizetype>(kColourBandBytes / (qsizetype{size.width()} * 4), 1, size.height()));
+    QImage band(size.width(), bandRows, QImage::Format_RGB32);
+    if (band.isNull())
+        return {};
+    QImage picture;
+    for (int top = 0; top < size.height(); top += band.height()) {
+        const int rows = std::min(band.height(), size.height() - top);
+        for (int y = 0; y < rows; ++y)
+            fillPictureRow(placed, top + y, reinterpret_cast<QRgb*>(band.scanLine(y)));
+        const QImage converted =
+            toColour(rows == band.height() ? band : band.copy(0, 0, size.width(), rows), colour);
+        if (converted.isNull())
+            return {};
+        if (picture.isNull()) {
+            picture = QImage(size, converted.format());
+            if (picture.isNull())
+                return {};
+            picture.setColorTable(converted.colorTable());
+        }
+        const auto rowBytes =
+            static_cast<std::size_t>(std::min(converted.bytesPerLine(), picture.bytesPerLine()));
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(picture.scanLine(top + y), converted.constScanLine(y), rowBytes);
+    }
     return picture;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/pictures/EncoderChoices.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -18,6 +20,14 @@ struct PlacedPage {
 // The white picture with the page in its place (the page itself when it fills the picture); a
 // null image when the picture could not be made (too little memory).
 QImage pictureOf(const PlacedPage& placed);
+
+// The same picture in `colour`, as toColour makes it of the whole picture, but made band by band:
+// the full-colour picture is never held beside the page and the picture in its colours.
+QImage pictureOf(const PlacedPage& placed, PictureColour colour);
+
+// Row `y` of the picture into `row`, pictureSize's width of pixels: white, with the page's row over
+// its part.
+void fillPictureRow(const PlacedPage& placed, int y, QRgb* row);
 
 // The picture's rows, top to bottom, into `stream` in bands as wide as the picture; false once
 // the stream refused them or a band could not be made.

@@ -13,6 +13,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <utility>
+
+Q_DECLARE_METATYPE(EncoderChoices)
 
 class PageExportTest : public QObject {
     Q_OBJECT
@@ -192,26 +195,37 @@ private slots:
     void aPlacedPageWritesTheFileItsWholePictureWrites_data() {
         QTest::addColumn<QByteArray>("pdf");
         QTest::addColumn<QString>("format");
+        QTest::addColumn<EncoderChoices>("choices");
         const QRectF ellipse(0.1234, 0.2171, 0.6111, 0.5057);
-        for (const char* format : {"jpg", "png", "bmp"}) {
-            const QString suffix = QString::fromLatin1(format);
-            QTest::addRow("Letter %s", format)
-                << makeTestPdfWithEllipse(QSizeF(215.9, 279.4), ellipse, QColor(200, 101, 50))
-                << suffix;
-            QTest::addRow("Legal %s", format)
-                << makeTestPdfWithEllipse(QSizeF(215.9, 355.6), ellipse, QColor(20, 101, 250))
-                << suffix;
-            QTest::addRow("Letter landscape %s", format)
-                << makeTestPdfWithEllipse(QSizeF(279.4, 215.9), ellipse, QColor(90, 200, 30))
-                << suffix;
-            QTest::addRow("A4 %s", format)
-                << makeTestPdfWithEllipse(QSizeF(210, 297), ellipse, QColor(0, 0, 0)) << suffix;
-            QTest::addRow("not drawn %s", format) << QByteArray("%PDF-1.4 garbage") << suffix;
+        const QList<std::pair<const char*, EncoderChoices>> colours = {
+            {"", {}},
+            {" gray", {false, PictureColour::Gray}},
+            {" mono", {false, PictureColour::Mono}},
+        };
+        for (const char* format : {"jpg", "png", "bmp", "webp"}) {
+            for (const auto& [colourName, choices] : colours) {
+                const QString suffix = QString::fromLatin1(format);
+                QTest::addRow("Letter %s%s", format, colourName)
+                    << makeTestPdfWithEllipse(QSizeF(215.9, 279.4), ellipse, QColor(200, 101, 50))
+                    << suffix << choices;
+                QTest::addRow("Legal %s%s", format, colourName)
+                    << makeTestPdfWithEllipse(QSizeF(215.9, 355.6), ellipse, QColor(20, 101, 250))
+                    << suffix << choices;
+                QTest::addRow("Letter landscape %s%s", format, colourName)
+                    << makeTestPdfWithEllipse(QSizeF(279.4, 215.9), ellipse, QColor(90, 200, 30))
+                    << suffix << choices;
+                QTest::addRow("A4 %s%s", format, colourName)
+                    << makeTestPdfWithEllipse(QSizeF(210, 297), ellipse, QColor(0, 0, 0)) << suffix
+                    << choices;
+                QTest::addRow("not drawn %s%s", format, colourName)
+                    << QByteArray("%PDF-1.4 garbage") << suffix << choices;
+            }
         }
     }
     void aPlacedPageWritesTheFileItsWholePictureWrites() {
         QFETCH(QByteArray, pdf);
         QFETCH(QString, format);
+        QFETCH(EncoderChoices, choices);
         const auto fileBytes = [](const QString& path) {
             QFile file(path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -220,8 +234,9 @@ private slots:
         const PlacedPage placed = placePageInItsShape(pdf, QSize(840, 1188));
         const QString streamed = dir.filePath(QStringLiteral("streamed.") + format);
         const QString whole = dir.filePath(QStringLiteral("whole.") + format);
-        QVERIFY(writePicture(placed, streamed, 90).has_value());
-        QVERIFY(writePicture(renderPageInItsShape(pdf, QSize(840, 1188)), whole, 90).has_value());
+        QVERIFY(writePicture(placed, streamed, 90, choices).has_value());
+        QVERIFY(writePicture(renderPageInItsShape(pdf, QSize(840, 1188)), whole, 90, choices)
+                    .has_value());
         QVERIFY(!fileBytes(whole).isEmpty());
         QVERIFY(fileBytes(streamed) == fileBytes(whole));
     }
