@@ -12,14 +12,21 @@ namespace {
 // Why `document` has no complete pictures, or empty when it has them.
 QString whatIsMissing(const ConvertOptions& options, const QString& document,
                       const QString& subfolder) {
-    const std::shared_ptr<OpenFolder> folder =
+    const Result<std::shared_ptr<OpenFolder>> found =
         findDocumentFolder(options.outputDir, subfolder, document);
-    if (!folder)
+    if (!found)
+        return found.error().english();
+    if (!*found)
         return QStringLiteral("no folder of its own");
-    CompletionRecord earlier;
-    if (!readCompletionRecord(*folder, options.imageFormat, earlier, options.layout.fileStem()))
+    const std::shared_ptr<OpenFolder>& folder = *found;
+    const Result<std::optional<CompletionRecord>> read =
+        readCompletionRecord(*folder, options.imageFormat, options.layout.fileStem());
+    if (!read)
+        return read.error().english();
+    if (!*read)
         return QStringLiteral("no record of a complete conversion in %1")
             .arg(printablePath(folder->path));
+    const CompletionRecord& earlier = **read;
     CompletionRecord wanted = CompletionRecord::describe(
         document, options.imageFormat, options.imageSize, options.quality,
         options.pages ? options.pages->text() : QString());

@@ -52,6 +52,8 @@ QString FailureReason::english() const {
         return QStringLiteral("the output folder is missing");
     case FailureKind::CannotMakeFolder:
         return withDetail(QStringLiteral("cannot make the folder %1").arg(subject), detail, colon);
+    case FailureKind::CannotLockFolder:
+        return withDetail(QStringLiteral("cannot lock the folder %1").arg(subject), detail, colon);
     case FailureKind::LinkNotFollowed:
         return QStringLiteral("%1 is a symbolic link, which is not followed").arg(subject);
     case FailureKind::NameNotEncodable:
@@ -119,6 +121,8 @@ QString FailureReason::chinese() const {
         return QStringLiteral("输出目录不存在");
     case FailureKind::CannotMakeFolder:
         return withDetail(QStringLiteral("无法创建文件夹 %1").arg(subject), why, colon);
+    case FailureKind::CannotLockFolder:
+        return withDetail(QStringLiteral("无法锁定文件夹 %1").arg(subject), why, colon);
     case FailureKind::LinkNotFollowed:
         return QStringLiteral("%1 是符号链接，不会跟随").arg(subject);
     case FailureKind::NameNotEncodable:

@@ -20,6 +20,7 @@ enum class FailureKind {
     CannotStartServer,   // subject: the document it was for, when known; detail: why
     OutputFolderMissing, // subject: the output folder
     CannotMakeFolder,    // subject: the folder; detail: the system's error text
+    CannotLockFolder,    // subject: the folder; detail: the system's error text
     LinkNotFollowed,     // subject: the link
     NameNotEncodable,    // subject: the document
     PageNotDrawn,        // number: the page

@@ -165,14 +165,20 @@ private:
 
     // Whether the folder holds the record of this very conversion, with every picture it
     // vouches for still there; its page count goes to `outcome`. A record whose pictures have
-    // gone or changed is told in `outcome`.
-    bool completedBefore(int index, const DocumentFolder& folder, DocumentOutcome& outcome) const {
-        CompletionRecord earlier;
-        if (!m_request.skipCompleted || !folder.open || folder.failure.isFailure() ||
-            !readCompletionRecord(*folder.open, m_request.imageFormat, earlier,
-                                  m_request.layout.fileStem()) ||
-            !earlier.sameConversion(thisConversion(index)))
+    // gone or changed is told in `outcome`. A record the system does not let be read fails the
+    // folder: it may well vouch for the pictures, and is not taken for none.
+    bool completedBefore(int index, DocumentFolder& folder, DocumentOutcome& outcome) const {
+        if (!m_request.skipCompleted || !folder.open || folder.failure.isFailure())
             return false;
+        const Result<std::optional<CompletionRecord>> read =
+            readCompletionRecord(*folder.open, m_request.imageFormat, m_request.layout.fileStem());
+        if (!read) {
+            folder.failure = read.error();
+            return false;
+        }
+        if (!*read || !(*read)->sameConversion(thisConversion(index)))
+            return false;
+        const CompletionRecord& earlier = **read;
         if (const std::optional<PictureUnlikeRecord> unlike =
                 pictureUnlikeRecord(*folder.open, earlier, pictureNames(earlier.pageCount))) {
             outcome.pictureUnlikeRecord =
@@ -362,11 +368,10 @@ private:
             if (!outcome.skipped) {
                 FailureReason cleaned = finishDocumentFolder(folder, outcome, m_request.imageFormat,
                                                              m_request.layout.fileStem());
-                // A folder this batch made is an entry of its parent's that must last too.
-                if (!cleaned.isFailure() && outcome.converted && folder.created && folder.parent &&
-                    syncToStableStorage(folder.parent->get()) != 0)
-                    cleaned = FailureReason::ofSystemError(FailureKind::CannotMakeFolder,
-                                                           folder.path, errno);
+                // The folders this batch made on the way are entries that must last too.
+                if (!cleaned.isFailure() && outcome.converted)
+                    if (const Result<> synced = syncFoldersMadeOnTheWay(folder, m_claims); !synced)
+                        cleaned = synced.error();
                 if (!cleaned.isFailure() && outcome.converted && folder.open) {
                     CompletionRecord record = thisConversion(index);
                     record.pageCount = outcome.pages;

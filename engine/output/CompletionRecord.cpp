@@ -2,6 +2,7 @@
 
 #include "common/LocalPath.h"
 #include "common/SystemCalls.h"
+#include "engine/output/OutputFolderCalls.h"
 #include "engine/output/StableStorage.h"
 #include "engine/pictures/WholeFileWriter.h"
 
@@ -24,10 +25,17 @@ QByteArray recordName(const QString& format, const QString& layoutStem) {
     return kRecordStart + kind.toUtf8() + kRecordEnd;
 }
 
-QJsonObject readRecordJson(const OpenFolder& folder, const QByteArray& name) {
+// The record `name` as JSON; empty where there is no record, or what is there cannot be read as
+// one (a link, a named pipe, text that is no record). Fails where the system does not let it be
+// read: a record that may be there must not be taken for none.
+Result<QJsonObject> readRecordJson(const OpenFolder& folder, const QByteArray& name) {
     const Result<std::optional<QByteArray>> bytes = readFileIn(folder, name);
-    if (!bytes || !*bytes)
-        return {};
+    if (!bytes && bytes.error().kind == FailureKind::LinkNotFollowed)
+        return QJsonObject();
+    if (!bytes)
+        return Failed(bytes.error());
+    if (!*bytes)
+        return QJsonObject();
     return QJsonDocument::fromJson(**bytes).object();
 }
 
@@ -78,11 +86,15 @@ bool CompletionRecord::sameConversion(const CompletionRecord& other) const {
            layout == other.layout && encoding == other.encoding && markup == other.markup;
 }
 
-bool readCompletionRecord(const OpenFolder& folder, const QString& format, CompletionRecord& record,
-                          const QString& layoutStem) {
-    const QJsonObject json = readRecordJson(folder, recordName(format, layoutStem));
+Result<std::optional<CompletionRecord>>
+readCompletionRecord(const OpenFolder& folder, const QString& format, const QString& layoutStem) {
+    const Result<QJsonObject> read = readRecordJson(folder, recordName(format, layoutStem));
+    if (!read)
+        return Failed(read.error());
+    const QJsonObject& json = *read;
     if (json.isEmpty())
-        return false;
+        return std::optional<CompletionRecord>();
+    CompletionRecord record;
     record.source =
         decodeLocalPath(QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1()));
     record.sourceBytes = json.value("sourceSize").toInteger();
@@ -103,7 +115,7 @@ bool readCompletionRecord(const OpenFolder& folder, const QString& format, Compl
         record.pictures << RecordedPicture{
             QByteArray::fromBase64(picture.toObject().value("name64").toString().toLatin1()),
             picture.toObject().value("bytes").toInteger(-1)};
-    return true;
+    return std::optional<CompletionRecord>(record);
 }
 
 Result<> writeCompletionRecord(const OpenFolder& folder, CompletionRecord& record) {
@@ -199,24 +211,27 @@ Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,
     if (folder.failure.isFailure())
         return Failed(folder.failure);
     const QByteArray name = recordName(format, layoutStem);
-    if (::unlinkat(folder.descriptor.get(), name.constData(), 0) != 0 && errno != ENOENT)
+    if (outputFolderCalls().remove(folder.descriptor.get(), name.constData(), 0) != 0 &&
+        errno != ENOENT)
         return Failed(FailureReason::ofSystemError(
             FailureKind::CannotWriteFile, folder.path + QLatin1Char('/') + QString::fromUtf8(name),
             errno));
     return {};
 }
 
-QList<QByteArray> recordedSources(const OpenFolder& folder) {
-    QList<QByteArray> sources;
+Result<QList<QByteArray>> recordedSources(const OpenFolder& folder) {
     const Result<QList<QByteArray>> names = namesIn(folder);
     if (!names)
-        return sources;
+        return Failed(names.error());
+    QList<QByteArray> sources;
     for (const QByteArray& name : *names) {
         if (!name.startsWith(kRecordStart) || !name.endsWith(kRecordEnd))
             continue;
-        const QJsonObject json = readRecordJson(folder, name);
-        if (json.contains("sourceBytes64"))
-            sources << QByteArray::fromBase64(json.value("sourceBytes64").toString().toLatin1());
+        const Result<QJsonObject> json = readRecordJson(folder, name);
+        if (!json)
+            return Failed(json.error());
+        if (json->contains("sourceBytes64"))
+            sources << QByteArray::fromBase64(json->value("sourceBytes64").toString().toLatin1());
     }
     return sources;
 }

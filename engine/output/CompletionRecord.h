@@ -57,9 +57,12 @@ struct CompletionRecord {
 };
 
 // The record in `folder` for `format` in the layout of `layoutStem` (PageLayout::fileStem,
-// empty for pages), if there is a readable one.
-bool readCompletionRecord(const OpenFolder& folder, const QString& format, CompletionRecord& record,
-                          const QString& layoutStem = {});
+// empty for pages); nothing when there is none, or what is under its name is no record (a link,
+// a named pipe, text that is no record). Fails, with the system's reason, when the system does
+// not let it be read: a record that may be there is not taken for none.
+Result<std::optional<CompletionRecord>> readCompletionRecord(const OpenFolder& folder,
+                                                             const QString& format,
+                                                             const QString& layoutStem = {});
 // Puts every picture that `record` names on stable storage, with the folder's entries, and takes
 // their sizes into the record; then writes the record whole and syncs it and its folder. Fails,
 // with the system's reason, when a picture is not there as a regular file or could not be
@@ -82,5 +85,5 @@ Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,
                                 const QString& layoutStem = {});
 
 // The documents that the records in `folder` name, whatever their format, as the bytes of their
-// paths.
-QList<QByteArray> recordedSources(const OpenFolder& folder);
+// paths. Fails when the folder cannot be listed or a record there cannot be read.
+Result<QList<QByteArray>> recordedSources(const OpenFolder& folder);

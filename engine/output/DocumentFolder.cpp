@@ -3,6 +3,8 @@
 #include "common/LocalPath.h"
 #include "common/SystemCalls.h"
 #include "engine/output/FolderOwner.h"
+#include "engine/output/OutputFolderCalls.h"
+#include "engine/output/StableStorage.h"
 #include "engine/pictures/WholeFileWriter.h"
 
 #include <QRegularExpression>
@@ -74,38 +76,46 @@ FileDescriptor openOrMakeFolder(int at, const QString& name, const QString& reac
     return folder;
 }
 
-// Takes the folder's lock, waiting while another run holds it. False only when stopped: a file
-// system that has no locks for folders (NFS refuses them) is written without one.
-bool lockFolder(int folder, const std::function<bool()>& stopped) {
+// Takes the folder's lock, waiting while another run holds it. Fails when stopped, or with the
+// system's reason when the lock is refused otherwise; a file system that has no locks at all
+// (flock not supported) is written without one.
+Result<> lockFolder(int folder, const QString& path, const std::function<bool()>& stopped) {
     for (;;) {
-        if (::flock(folder, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return true;
+        if (outputFolderCalls().lock(folder, LOCK_EX | LOCK_NB) == 0)
+            return {};
+        const int error = errno;
+        if (error == EOPNOTSUPP || error == ENOSYS)
+            return {};
+        if (error != EWOULDBLOCK && error != EINTR)
+            return Failed(FailureReason::ofSystemError(FailureKind::CannotLockFolder, path, error));
         if (stopped && stopped())
-            return false;
+            return Failed(FailureReason::of(FailureKind::Stopped));
         ::usleep(100 * 1000);
     }
 }
 
-// The names in `folder`, "." and ".." left out.
-QList<QByteArray> entriesOf(const OpenFolder& folder) {
-    // Unknown: never taken for empty.
-    return namesIn(folder).value_or(QList<QByteArray>{QByteArray(".")});
-}
-
 // The first of the existing copies NAME, "NAME (2)", … whose owner is `wanted`, opened; its
-// number goes to `found`. Empty when none is, before the first copy missing.
-std::shared_ptr<OpenFolder> firstCopyOwnedAs(int at, const QString& name, const QString& document,
-                                             FolderOwner wanted, int& found) {
+// number goes to `found`. Null when none is, before the first copy that is no folder (missing, a
+// file or a link in its place). Fails when a copy cannot be opened or its owner cannot be told.
+Result<std::shared_ptr<OpenFolder>> firstCopyOwnedAs(int at, const QString& parentPath,
+                                                     const QString& name, const QString& document,
+                                                     FolderOwner wanted, int& found) {
     for (int copy = 1;; ++copy) {
         auto candidate = std::make_shared<OpenFolder>();
-        candidate->descriptor.reset(openBeneath(
+        candidate->path = parentPath + QLatin1Char('/') + copyName(name, copy);
+        candidate->descriptor.reset(outputFolderCalls().open(
             at, encodeLocalPath(copyName(name, copy)).constData(), O_RDONLY | O_DIRECTORY));
-        if (!candidate->descriptor.isOpen())
-            return nullptr;
+        if (!candidate->descriptor.isOpen()) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+                return nullptr;
+            return Failed(FailureReason::ofSystemError(FailureKind::CannotMakeFolder,
+                                                       candidate->path, error));
+        }
         const Result<FolderOwner> owner = ownerOf(*candidate, document);
-        if (owner && *owner == wanted) {
+        if (!owner)
+            return Failed(owner.error());
+        if (*owner == wanted) {
             found = copy;
             return candidate;
         }
@@ -114,10 +124,28 @@ std::shared_ptr<OpenFolder> firstCopyOwnedAs(int at, const QString& name, const 
 
 // The copy number of the folder among NAME, "NAME (2)", … that already names `document`, looked
 // for among those that exist; 1 when there is none. Only a first guess, checked under the lock.
-int ownFolderAmongCopies(int at, const QString& name, const QString& document) {
+Result<int> ownFolderAmongCopies(int at, const QString& parentPath, const QString& name,
+                                 const QString& document) {
     int copy = 1;
-    firstCopyOwnedAs(at, name, document, FolderOwner::ThisDocument, copy);
+    if (const auto found =
+            firstCopyOwnedAs(at, parentPath, name, document, FolderOwner::ThisDocument, copy);
+        !found)
+        return Failed(found.error());
     return copy;
+}
+
+// Opens the output folder as the user named it (it may be a link). A missing one is told as
+// such; any other refusal with the system's reason, for `folderPath`, the folder that cannot be
+// made in it.
+Result<FileDescriptor> openOutputFolder(const QString& outputDir, const QString& folderPath) {
+    FileDescriptor folder(outputFolderCalls().open(AT_FDCWD, encodeLocalPath(outputDir).constData(),
+                                                   O_RDONLY | O_DIRECTORY));
+    if (folder.isOpen())
+        return folder;
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return Failed(FailureReason::of(FailureKind::OutputFolderMissing, outputDir));
+    return Failed(FailureReason::ofSystemError(FailureKind::CannotMakeFolder, folderPath, error));
 }
 
 } // namespace
@@ -132,28 +160,40 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
     folder.path = outputDir + QLatin1Char('/') + folder.relative;
 
     // The output folder is opened as the user named it; everything below, from its descriptor.
-    auto current = std::make_shared<FileDescriptor>(
-        ::open(encodeLocalPath(outputDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current->isOpen()) {
-        folder.failure = FailureReason::of(FailureKind::OutputFolderMissing, outputDir);
+    Result<FileDescriptor> output = openOutputFolder(outputDir, folder.path);
+    if (!output) {
+        folder.failure = output.error();
         return folder;
     }
+    auto current = std::make_shared<FileDescriptor>(std::move(*output));
     QString reached = outputDir;
+    QString reachedRelative;
     for (const QString& level : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached += QLatin1Char('/') + level;
+        reachedRelative += (reachedRelative.isEmpty() ? QString() : QStringLiteral("/")) + level;
         bool created = false;
         FileDescriptor next =
             openOrMakeFolder(current->get(), level, reached, created, folder.failure);
         if (!next.isOpen())
             return folder;
+        if (created) {
+            const std::lock_guard entries(claims.entries);
+            claims.made.insert(reachedRelative);
+        }
+        folder.onTheWay << DocumentFolder::OnTheWay{reachedRelative, reached, current};
         current = std::make_shared<FileDescriptor>(next.release());
     }
     folder.parent = current;
 
     const std::lock_guard choosing(claims.choosing);
+    const Result<int> guess = ownFolderAmongCopies(current->get(), reached, name, document);
+    if (!guess) {
+        folder.failure = guess.error();
+        return folder;
+    }
     int lookedAgain = 0;
     // A folder the document holds already is kept, even where one before it has become free.
-    for (int copy = ownFolderAmongCopies(current->get(), name, document);; ++copy) {
+    for (int copy = *guess;; ++copy) {
         const QString candidate = copyName(name, copy);
         const QString relative = parentRelative + candidate;
         if (claims.held.contains(relative))
@@ -181,8 +221,8 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
         if (!lock.isOpen())
             return giveUp(
                 FailureReason::ofSystemError(FailureKind::CannotMakeFolder, folder.path, errno));
-        if (!lockFolder(lock.get(), stopped))
-            return giveUp(FailureReason::of(FailureKind::Stopped));
+        if (const Result<> locked = lockFolder(lock.get(), folder.path, stopped); !locked)
+            return giveUp(locked.error());
         if (!stillNames(current->get(), folder.name.constData(), open->descriptor.get())) {
             if (++lookedAgain > 10)
                 return giveUp(FailureReason::of(FailureKind::CannotMakeFolder, folder.path,
@@ -207,30 +247,55 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
     }
 }
 
-std::shared_ptr<OpenFolder> findDocumentFolder(const QString& outputDir, const QString& subfolder,
-                                               const QString& document) {
-    FileDescriptor parent(
-        ::open(encodeLocalPath(outputDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.isOpen())
-        return nullptr;
-    if (!subfolder.isEmpty()) {
-        parent.reset(openBeneath(parent.get(), encodeLocalPath(subfolder).constData(),
-                                 O_RDONLY | O_DIRECTORY));
-        if (!parent.isOpen())
-            return nullptr;
-    }
+Result<std::shared_ptr<OpenFolder>>
+findDocumentFolder(const QString& outputDir, const QString& subfolder, const QString& document) {
     const QString name = documentFolderName(document);
-    int copy = 1;
-    std::shared_ptr<OpenFolder> folder =
-        firstCopyOwnedAs(parent.get(), name, document, FolderOwner::ThisDocument, copy);
-    if (!folder)
-        folder = firstCopyOwnedAs(parent.get(), name, document, FolderOwner::Free, copy);
-    if (folder) {
-        const QString parentRelative =
-            subfolder.isEmpty() ? QString() : subfolder + QLatin1Char('/');
-        folder->path = outputDir + QLatin1Char('/') + parentRelative + copyName(name, copy);
+    const QString parentPath =
+        subfolder.isEmpty() ? outputDir : outputDir + QLatin1Char('/') + subfolder;
+    Result<FileDescriptor> output =
+        openOutputFolder(outputDir, parentPath + QLatin1Char('/') + name);
+    if (!output && output.error().kind == FailureKind::OutputFolderMissing)
+        return nullptr;
+    if (!output)
+        return Failed(output.error());
+    FileDescriptor parent = std::move(*output);
+    if (!subfolder.isEmpty()) {
+        parent.reset(outputFolderCalls().open(parent.get(), encodeLocalPath(subfolder).constData(),
+                                              O_RDONLY | O_DIRECTORY));
+        if (!parent.isOpen()) {
+            const int error = errno;
+            // Nothing there, or a file or a link in the way: no folder of the document's.
+            if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+                return nullptr;
+            return Failed(
+                FailureReason::ofSystemError(FailureKind::CannotReadFolder, parentPath, error));
+        }
     }
+    int copy = 1;
+    Result<std::shared_ptr<OpenFolder>> folder =
+        firstCopyOwnedAs(parent.get(), parentPath, name, document, FolderOwner::ThisDocument, copy);
+    if (folder && !*folder)
+        folder =
+            firstCopyOwnedAs(parent.get(), parentPath, name, document, FolderOwner::Free, copy);
     return folder;
+}
+
+Result<> syncFoldersMadeOnTheWay(const DocumentFolder& folder, FolderClaims& claims) {
+    {
+        const std::lock_guard entries(claims.entries);
+        for (const DocumentFolder::OnTheWay& level : folder.onTheWay) {
+            if (!claims.made.contains(level.relative) || claims.synced.contains(level.relative))
+                continue;
+            if (syncToStableStorage(level.parent->get()) != 0)
+                return Failed(
+                    FailureReason::ofSystemError(FailureKind::CannotMakeFolder, level.path, errno));
+            claims.synced.insert(level.relative);
+        }
+    }
+    if (folder.created && folder.parent && syncToStableStorage(folder.parent->get()) != 0)
+        return Failed(
+            FailureReason::ofSystemError(FailureKind::CannotMakeFolder, folder.path, errno));
+    return {};
 }
 
 FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentOutcome& outcome,
@@ -239,13 +304,26 @@ FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentO
         return {};
     const OpenFolder& open = *folder.open;
     if (!outcome.converted) {
+        if (!folder.claimedNow)
+            return {};
         // Only what this batch put there goes: the claim and the folder, when nothing else is.
-        if (folder.claimedNow && entriesOf(open) == QList<QByteArray>{kFolderClaimName}) {
-            ::unlinkat(open.descriptor.get(), kFolderClaimName, 0);
-            // Removes only an empty folder, and never follows a link swapped in for it.
-            if (folder.created)
-                ::unlinkat(folder.parent->get(), folder.name.constData(), AT_REMOVEDIR);
-        }
+        const Result<QList<QByteArray>> names = namesIn(open);
+        if (!names)
+            return names.error();
+        if (*names != QList<QByteArray>{kFolderClaimName})
+            return {};
+        if (outputFolderCalls().remove(open.descriptor.get(), kFolderClaimName, 0) != 0 &&
+            errno != ENOENT)
+            return FailureReason::ofSystemError(
+                FailureKind::CannotWriteFile,
+                folder.path + QLatin1Char('/') + QLatin1String(kFolderClaimName), errno);
+        // Removes only an empty folder, and never follows a link swapped in for it; one that
+        // somebody has put something into meanwhile stays.
+        if (folder.created &&
+            outputFolderCalls().remove(folder.parent->get(), folder.name.constData(),
+                                       AT_REMOVEDIR) != 0 &&
+            errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST)
+            return FailureReason::ofSystemError(FailureKind::CannotWriteFile, folder.path, errno);
         return {};
     }
     static const QRegularExpression pageName(QStringLiteral("^([1-9][0-9]{0,9})\\.(.+)$"));
@@ -253,7 +331,10 @@ FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentO
                                              .arg(QRegularExpression::escape(layoutStem)));
     const QRegularExpression& ownName = layoutStem.isEmpty() ? pageName : laidOutName;
     const qint64 kept = layoutStem.isEmpty() ? outcome.pages : outcome.pictures;
-    for (const QByteArray& entry : entriesOf(open)) {
+    const Result<QList<QByteArray>> names = namesIn(open);
+    if (!names)
+        return names.error();
+    for (const QByteArray& entry : *names) {
         const QRegularExpressionMatch match = ownName.match(QString::fromUtf8(entry));
         if (!match.hasMatch() || match.captured(2) != extension ||
             match.captured(1).toLongLong() <= kept)
@@ -263,7 +344,8 @@ FailureReason finishDocumentFolder(const DocumentFolder& folder, const DocumentO
                 0 ||
             !S_ISREG(status.st_mode))
             continue;
-        if (::unlinkat(open.descriptor.get(), entry.constData(), 0) != 0 && errno != ENOENT)
+        if (outputFolderCalls().remove(open.descriptor.get(), entry.constData(), 0) != 0 &&
+            errno != ENOENT)
             return FailureReason::ofSystemError(
                 FailureKind::CannotWritePicture,
                 folder.path + QLatin1Char('/') + decodeLocalPath(entry), errno);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "engine/batch/DocumentOutcome.h"
 #include "engine/pictures/OpenFolder.h"
 
@@ -26,6 +27,11 @@ class FolderClaims {
 public:
     std::mutex choosing; // one document at a time chooses its folder
     QSet<QString> held;  // relative to the output folder
+    // The mirrored folders (relative to the output folder) that this batch made, and those of
+    // them whose entries are on stable storage by now.
+    std::mutex entries;
+    QSet<QString> made;
+    QSet<QString> synced;
 };
 
 // A document's folder under the output folder, claimed by claimDocumentFolder and locked against
@@ -43,7 +49,14 @@ struct DocumentFolder {
     QString relative; // relative to the output folder
     std::shared_ptr<OpenFolder> open;
     std::shared_ptr<FileDescriptor> parent; // the folder it lies in
-    QByteArray name;                        // its name there
+    // The mirrored folders on the way to it, outermost first, each with the folder it lies in.
+    struct OnTheWay {
+        QString relative; // relative to the output folder
+        QString path;
+        std::shared_ptr<FileDescriptor> parent;
+    };
+    QList<OnTheWay> onTheWay;
+    QByteArray name;         // its name there
     bool created = false;    // made by this batch: removed again if the document fails and
                              // leaves nothing in it
     bool claimedNow = false; // its claim was written by this batch
@@ -68,9 +81,16 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
 
 // The folder claimDocumentFolder would give `document` now, found without making, claiming or
 // locking anything: the copy that names it, else the first copy that names no other document.
-// Null when there is none yet, or a folder on the way cannot be opened.
-std::shared_ptr<OpenFolder> findDocumentFolder(const QString& outputDir, const QString& subfolder,
-                                               const QString& document);
+// Null when there is none yet. Fails, with the system's reason, when a folder on the way, a
+// claim or a record cannot be read.
+Result<std::shared_ptr<OpenFolder>>
+findDocumentFolder(const QString& outputDir, const QString& subfolder, const QString& document);
+
+// Puts on stable storage the entries this batch made on the way to `folder`: each mirrored folder
+// it made (once per batch), in the folder it lies in, and the document's folder itself, when this
+// batch made it, in its parent. A completion record inside them may be written only after that.
+// Fails with the system's reason.
+Result<> syncFoldersMadeOnTheWay(const DocumentFolder& folder, FolderClaims& claims);
 
 // After a document: when it converted, pictures of an earlier conversion that lie beyond its
 // page count ("<k>.<extension>", k > pages) are removed, and nothing else; in a layout of its own

@@ -28,6 +28,8 @@ Result<FolderOwner> ownerOf(const OpenFolder& folder, const QString& document) {
         ::fstatat(folder.descriptor.get(), kFolderClaimName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
         return FolderOwner::AnotherDocument;
+    // A claim the system does not let be read (EIO, EACCES) is no one's for certain: that fails,
+    // with the system's reason, rather than give the folder to anyone.
     const Result<std::optional<QByteArray>> claim = readFileIn(folder, kFolderClaimName);
     if (!claim)
         return Failed(claim.error());
@@ -38,8 +40,12 @@ Result<FolderOwner> ownerOf(const OpenFolder& folder, const QString& document) {
                        document);
     }
     // Without a claim the records speak; where they name this document the folder is free for
-    // it, so that it gets a claim before its records are removed for the new conversion.
-    for (const QByteArray& source : recordedSources(folder))
+    // it, so that it gets a claim before its records are removed for the new conversion. A
+    // record the system does not let be read might name another document: that fails.
+    const Result<QList<QByteArray>> sources = recordedSources(folder);
+    if (!sources)
+        return Failed(sources.error());
+    for (const QByteArray& source : *sources)
         if (ownerBy(source, document) == FolderOwner::AnotherDocument)
             return FolderOwner::AnotherDocument;
     return FolderOwner::Free;

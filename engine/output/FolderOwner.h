@@ -12,7 +12,8 @@
 // without that file belongs to the document its completion records name (folders of earlier
 // versions); one that names no other document is free. Something under the claim's name that is
 // no claim of this document's (another document's, text that is no claim, a named pipe, a
-// folder) makes the folder another document's.
+// folder) makes the folder another document's. A claim or a record that the system does not let
+// be read (EIO, EACCES) says nothing either way: ownerOf fails with the system's reason.
 enum class FolderOwner { Free, ThisDocument, AnotherDocument };
 
 // The hidden file that names the folder's document.

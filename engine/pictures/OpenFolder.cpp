@@ -1,9 +1,9 @@
 #include "engine/pictures/OpenFolder.h"
 
 #include "common/LocalPath.h"
+#include "engine/output/OutputFolderCalls.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -12,48 +12,72 @@ Result<std::optional<QByteArray>> readFileIn(const OpenFolder& folder, const QBy
     if (folder.failure.isFailure())
         return Failed(folder.failure);
     const QString path = folder.path + QLatin1Char('/') + decodeLocalPath(name);
+    const auto failed = [&](int error) {
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotReadFile, path, error));
+    };
     // Not blocking: a named pipe under the name must not hold the batch.
-    const int fd =
-        openBeneath(folder.descriptor.get(), name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const FileDescriptor file(outputFolderCalls().open(folder.descriptor.get(), name.constData(),
+                                                       O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    if (!file.isOpen()) {
         const int error = errno;
         if (error == ENOENT)
             return std::optional<QByteArray>();
         if (error == ELOOP)
             return Failed(FailureReason::of(FailureKind::LinkNotFollowed, path));
-        return Failed(FailureReason::ofSystemError(FailureKind::CannotReadFile, path, error));
+        return failed(error);
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return Failed(FailureReason::of(FailureKind::CannotReadFile, path,
-                                        QStringLiteral("not a regular file")));
+    if (::fstat(file.get(), &status) != 0)
+        return failed(errno);
+    // A named pipe or a folder under the name is no file of this kind.
+    if (!S_ISREG(status.st_mode))
+        return std::optional<QByteArray>();
+    QByteArray bytes;
+    char buffer[16 * 1024];
+    while (bytes.size() < limit) {
+        const ssize_t got = outputFolderCalls().read(
+            file.get(), buffer,
+            static_cast<size_t>(std::min<qint64>(sizeof buffer, limit - bytes.size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failed(errno);
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Failed(FailureReason::of(FailureKind::CannotReadFile, path, file.errorString()));
-    }
-    const QByteArray bytes = file.read(limit);
-    if (file.error() != QFileDevice::NoError)
-        return Failed(FailureReason::of(FailureKind::CannotReadFile, path, file.errorString()));
     return std::optional<QByteArray>(bytes);
 }
 
 Result<QList<QByteArray>> namesIn(const OpenFolder& folder) {
     if (folder.failure.isFailure())
         return Failed(folder.failure);
-    // A descriptor of its own: the listing closes it, and the folder's stays open.
-    FileDescriptor listed(openBeneath(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY));
-    DIR* listing = listed.isOpen() ? ::fdopendir(listed.get()) : nullptr;
-    if (listing == nullptr)
+    const auto failed = [&](int error) {
         return Failed(
-            FailureReason::ofSystemError(FailureKind::CannotReadFolder, folder.path, errno));
+            FailureReason::ofSystemError(FailureKind::CannotReadFolder, folder.path, error));
+    };
+    // A descriptor of its own: the listing closes it, and the folder's stays open.
+    FileDescriptor listed(
+        outputFolderCalls().open(folder.descriptor.get(), ".", O_RDONLY | O_DIRECTORY));
+    if (!listed.isOpen())
+        return failed(errno);
+    DIR* listing = ::fdopendir(listed.get());
+    if (listing == nullptr)
+        return failed(errno);
     listed.release();
     QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(listing))
+    for (;;) {
+        // An error and the end both give null: only errno tells them apart.
+        errno = 0;
+        const dirent* entry = outputFolderCalls().list(listing);
+        if (entry == nullptr) {
+            const int error = errno;
+            ::closedir(listing);
+            if (error != 0)
+                return failed(error);
+            return names;
+        }
         if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
             names << QByteArray(entry->d_name);
-    ::closedir(listing);
-    return names;
+    }
 }

@@ -21,11 +21,13 @@ struct OpenFolder {
 };
 
 // The whole of the small file `name` in `folder` (at most `limit` bytes are read), opened
-// without following a link; no value when there is no such file. A link there fails with
-// LinkNotFollowed.
+// without following a link; no value when no file is there (nothing, or a named pipe or a
+// folder under the name). A link there fails with LinkNotFollowed; a file the system does not
+// let be read, with CannotReadFile and the system's error.
 Result<std::optional<QByteArray>> readFileIn(const OpenFolder& folder, const QByteArray& name,
                                              qint64 limit = 1 << 20);
 
 // The names in `folder`, "." and ".." left out; read through the descriptor, as every name in it
-// is. A folder that cannot be listed fails with CannotReadFolder and the system's error.
+// is. A folder that cannot be listed, to its end, fails with CannotReadFolder and the system's
+// error.
 Result<QList<QByteArray>> namesIn(const OpenFolder& folder);

@@ -4,6 +4,7 @@
 #include "engine/batch/BatchRunner.h"
 #include "engine/output/CompletionRecord.h"
 #include "engine/output/StableStorage.h"
+#include "tests/engine/FailingFolderCalls.h"
 #include "tests/engine/FakeWord.h"
 #include "tests/engine/TestFiles.h"
 
@@ -18,6 +19,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -106,12 +108,15 @@ private:
     std::shared_ptr<FakeWordState> word;
     std::unique_ptr<QTemporaryDir> root;
     QString out;
+    QString subfolder; // where the document's folder goes, mirrored
 
     DocumentOutcome convert(bool skipCompleted, int drawingThreads = 1,
                             PageLayout::Kind layout = PageLayout::Kind::Pages) {
         BatchRequest request;
         request.layout.kind = layout;
         request.documents = {"/docs/report.docx"};
+        if (!subfolder.isEmpty())
+            request.subfolders = {subfolder};
         request.outputDir = out;
         request.imageFormat = "png";
         request.imageSize = 3;
@@ -126,6 +131,7 @@ private:
 
 private slots:
     void init() {
+        subfolder.clear();
         word = std::make_shared<FakeWordState>();
         word->script.pageCount = 3;
         registerFakeWord(word);
@@ -138,33 +144,87 @@ private slots:
         QCOMPARE(automation::CoInitializeCount(), 0);
     }
 
-    // Whatever thread draws the pages: every picture is in place, then the folder's own entry
-    // (the batch made it), every picture's data and the folder's entries are synced, and only
-    // then is the record written, synced, renamed into place and its entry synced.
+    // Whatever thread draws the pages: every picture is in place, then the entries the batch
+    // made on the way (each mirrored folder it made, in its parent, and the document's folder),
+    // every picture's data and the folder's entries are synced, and only then is the record
+    // written, synced, renamed into place and its entry synced.
     void theRecordComesAfterItsPicturesReachTheDisk_data() {
         QTest::addColumn<int>("drawingThreads");
-        QTest::newRow("on the office's thread") << 0;
-        QTest::newRow("on three drawing threads") << 3;
+        QTest::addColumn<QString>("mirrored");
+        QTest::addColumn<QString>("there");       // the mirrored folders there before
+        QTest::addColumn<QStringList>("entries"); // the folders synced for the entries made
+        QTest::newRow("on the office's thread") << 0 << ""
+                                                << "" << QStringList{"."};
+        QTest::newRow("on three drawing threads") << 3 << ""
+                                                  << "" << QStringList{"."};
+        QTest::newRow("in mirrored folders the batch made")
+            << 0 << "sub/deep"
+            << "" << QStringList{".", "sub", "sub/deep"};
+        QTest::newRow("in a mirrored folder made below one there before")
+            << 3 << "sub/deep"
+            << "sub" << QStringList{"sub", "sub/deep"};
+        QTest::newRow("in mirrored folders there before") << 0 << "sub/deep"
+                                                          << "sub/deep" << QStringList{"sub/deep"};
     }
     void theRecordComesAfterItsPicturesReachTheDisk() {
         QFETCH(int, drawingThreads);
+        QFETCH(QString, mirrored);
+        QFETCH(QString, there);
+        QFETCH(QStringList, entries);
+        subfolder = mirrored;
+        if (!there.isEmpty())
+            QVERIFY(QDir(out).mkpath(there));
+        const QString folder = subfolder.isEmpty() ? "report" : subfolder + "/report";
         StorageLog log(out);
         QVERIFY(convert(false, drawingThreads).converted);
         QStringList calls = log.calls();
         // The folder's claim is written first, and is no picture.
-        QVERIFY(calls.value(0).endsWith(" report/.tessaly-source"));
+        QVERIFY(calls.value(0).endsWith(" " + folder + "/.tessaly-source"));
         calls.removeFirst();
         QStringList pictureRenames = calls.mid(0, 3);
         pictureRenames.sort();
-        QCOMPARE(pictureRenames, (QStringList{"rename report/.1.png.*.part report/1.png",
-                                              "rename report/.2.png.*.part report/2.png",
-                                              "rename report/.3.png.*.part report/3.png"}));
-        QCOMPARE(calls.mid(3), (QStringList{"sync .", "sync report/1.png", "sync report/2.png",
-                                            "sync report/3.png", "sync report",
-                                            "sync report/..tessaly-complete.png.json.*.part",
-                                            "rename report/..tessaly-complete.png.json.*.part "
-                                            "report/.tessaly-complete.png.json",
-                                            "sync report"}));
+        QStringList expected;
+        for (int page = 1; page <= 3; ++page)
+            expected << QStringLiteral("rename %1/.%2.png.*.part %1/%2.png").arg(folder).arg(page);
+        QCOMPARE(pictureRenames, expected);
+        expected.clear();
+        for (const QString& entry : entries)
+            expected << "sync " + entry;
+        expected << "sync " + folder + "/1.png"
+                 << "sync " + folder + "/2.png"
+                 << "sync " + folder + "/3.png"
+                 << "sync " + folder << "sync " + folder + "/..tessaly-complete.png.json.*.part"
+                 << "rename " + folder + "/..tessaly-complete.png.json.*.part " + folder +
+                        "/.tessaly-complete.png.json"
+                 << "sync " + folder;
+        QCOMPARE(calls.mid(3), expected);
+    }
+
+    // A mirrored folder one document made holds the records of others too: every record in it
+    // comes after its entry is synced, which is synced once.
+    void aMirroredFolderIsSyncedBeforeEveryRecordInIt() {
+        BatchRequest request;
+        request.documents = {"/docs/first.docx", "/docs/second.docx", "/docs/third.docx"};
+        request.subfolders = {"sub", "sub", "sub"};
+        request.outputDir = out;
+        request.imageFormat = "png";
+        request.imageSize = 3;
+        request.drawingThreads = 3;
+        StorageLog log(out);
+        Quiet quiet;
+        const std::atomic<bool> stop{false};
+        for (const DocumentOutcome& outcome : runBatch(request, quiet, stop))
+            QVERIFY(outcome.converted);
+        const QStringList calls = log.calls();
+        QCOMPARE(calls.count("sync ."), 1);
+        const qsizetype synced = calls.indexOf("sync .");
+        for (const char* name : {"first", "second", "third"}) {
+            const qsizetype record =
+                calls.indexOf(QStringLiteral("rename sub/%1/..tessaly-complete.png.json.*.part "
+                                             "sub/%1/.tessaly-complete.png.json")
+                                  .arg(name));
+            QVERIFY(record > synced);
+        }
     }
 
     // A folder that was there before holds its own entry already: it is not synced again.
@@ -182,10 +242,15 @@ private slots:
         QTest::newRow("a picture") << "report/2.png" << FailureKind::CannotWritePicture;
         QTest::newRow("the pictures' folder") << "report" << FailureKind::CannotWritePicture;
         QTest::newRow("the folder's parent") << "." << FailureKind::CannotMakeFolder;
+        QTest::newRow("a mirrored folder's parent") << "." << FailureKind::CannotMakeFolder;
+        QTest::newRow("a deeper mirrored folder's parent")
+            << "sub" << FailureKind::CannotMakeFolder;
     }
     void aFailedSyncLeavesNoRecord() {
         QFETCH(QString, failing);
         QFETCH(FailureKind, kind);
+        if (QByteArray(QTest::currentDataTag()).contains("mirrored"))
+            subfolder = "sub/deep";
         StorageLog log(out);
         log.failingPath = failing;
         log.failingErrno = EIO;
@@ -193,7 +258,10 @@ private slots:
         QVERIFY(!outcome.converted);
         QCOMPARE(outcome.reason.kind, kind);
         QCOMPARE(outcome.reason.systemError, EIO);
+        if (!subfolder.isEmpty())
+            QCOMPARE(outcome.reason.subject, out + "/" + (failing == "." ? "sub" : "sub/deep"));
         QVERIFY(!QFile::exists(recordPath()));
+        QVERIFY(!QFile::exists(out + "/sub/deep/report/.tessaly-complete.png.json"));
     }
 
     // Whatever is thrown while the document is finished, it is not reported as converted.
@@ -205,6 +273,70 @@ private slots:
         QCOMPARE(outcome.reason.kind, FailureKind::Other);
         QCOMPARE(outcome.reason.detail, QStringLiteral("thrown while syncing"));
         QVERIFY(!QFile::exists(recordPath()));
+    }
+
+    // A record the system does not let be read may well vouch for the pictures: the document
+    // fails with the system's reason and leaves the record and the pictures as they are, rather
+    // than convert again as though there were none.
+    void aRecordThatCannotBeReadFailsTheDocument_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("error");
+        QTest::newRow("opened, EACCES") << int(FailingFolderCalls::Call::Open) << EACCES;
+        QTest::newRow("opened, EIO") << int(FailingFolderCalls::Call::Open) << EIO;
+        QTest::newRow("read, EIO") << int(FailingFolderCalls::Call::Read) << EIO;
+    }
+    void aRecordThatCannotBeReadFailsTheDocument() {
+        QFETCH(int, call);
+        QFETCH(int, error);
+        QVERIFY(convert(true).converted);
+        const QByteArray record = [&] {
+            QFile file(recordPath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const QStringList pictures = filesUnder(out + "/report");
+        const DocumentOutcome again = [&] {
+            FailingFolderCalls failing(out, FailingFolderCalls::Call(call),
+                                       "report/.tessaly-complete.png.json", error);
+            return convert(true);
+        }();
+        QVERIFY(!again.converted && !again.skipped);
+        QCOMPARE(again.reason.kind, FailureKind::CannotReadFile);
+        QCOMPARE(again.reason.subject, recordPath());
+        QCOMPARE(again.reason.systemError, error);
+        QFile kept(recordPath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), record);
+        QCOMPARE(filesUnder(out + "/report"), pictures);
+        // Once it can be read, it is believed.
+        QVERIFY(convert(true).skipped);
+    }
+
+    // What cannot be read as a record (a named pipe, a folder, a link, text that is no record)
+    // is none: the document is converted again.
+    void whatIsNoRecordIsNone_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("text") << "text";
+    }
+    void whatIsNoRecordIsNone() {
+        QFETCH(QString, what);
+        QVERIFY(convert(true).converted);
+        QVERIFY(QFile::remove(recordPath()));
+        const QByteArray path = QFile::encodeName(recordPath());
+        if (what == "pipe")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        if (what == "folder")
+            QVERIFY(QDir().mkdir(recordPath()));
+        if (what == "link")
+            QVERIFY(QFile::link(out + "/report/1.png", recordPath()));
+        if (what == "text")
+            QVERIFY(writeBytes(recordPath(), "no record"));
+        const DocumentOutcome again = convert(true);
+        QVERIFY(!again.skipped);
+        // A folder under the record's name cannot be replaced by the new record.
+        QCOMPARE(again.converted, what != "folder");
     }
 
     void theRecordNamesEachPictureWithItsSize() {

@@ -103,6 +103,10 @@ private slots:
                                                      "Permission denied")
                                 << "cannot make the folder /out/a: Permission denied"
                                 << "无法创建文件夹 /out/a：权限不够";
+        QTest::newRow("lock") << FailureReason::ofSystemError(FailureKind::CannotLockFolder,
+                                                              "/out/a", ENOLCK)
+                              << "cannot lock the folder /out/a: No locks available"
+                              << "无法锁定文件夹 /out/a：没有可用的锁";
         QTest::newRow("link") << FailureReason::of(FailureKind::LinkNotFollowed, "/out/a")
                               << "/out/a is a symbolic link, which is not followed"
                               << "/out/a 是符号链接，不会跟随";

@@ -3,6 +3,7 @@
 #include "engine/automation/ComApartment.h"
 #include "engine/batch/BatchRunner.h"
 #include "engine/output/DocumentFolder.h"
+#include "tests/engine/FailingFolderCalls.h"
 #include "tests/engine/FakeWord.h"
 #include "tests/engine/TestFiles.h"
 #include "tests/engine/TestPdf.h"
@@ -14,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -516,6 +519,149 @@ private slots:
         QCOMPARE(results[0].reason.kind, reason);
         // Every page still says that it could not be saved.
         QCOMPARE(outcomes.messages.size(), 2);
+    }
+
+    // Whatever the system refuses on the way to a document's folder reaches the user as the
+    // system's own reason, with the path it refused; a missing output folder is told as such.
+    void theSystemsReasonReachesTheUser_data() {
+        using Call = FailingFolderCalls::Call;
+        QTest::addColumn<int>("call"); // -1: none, the condition is real
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("before"); // what the output folder holds
+        QTest::addColumn<FailureKind>("kind");
+        QTest::addColumn<QString>("subject"); // relative to the output folder
+        const QString claim = "report/.tessaly-source";
+        const QString record = "report/.tessaly-complete.png.json";
+        QTest::newRow("the output folder, EACCES")
+            << int(Call::Open) << "." << EACCES << "" << FailureKind::CannotMakeFolder << "report";
+        QTest::newRow("the output folder, EIO")
+            << int(Call::Open) << "." << EIO << "" << FailureKind::CannotMakeFolder << "report";
+        QTest::newRow("the output folder, a loop of links (ELOOP)")
+            << -1 << "" << ELOOP << "loop" << FailureKind::CannotMakeFolder << "report";
+        QTest::newRow("the output folder, ENOENT")
+            << int(Call::Open) << "." << 0 << "" << FailureKind::OutputFolderMissing << ".";
+        QTest::newRow("the document's folder there, EIO")
+            << int(Call::Open) << "report" << EIO << "folder" << FailureKind::CannotMakeFolder
+            << "report";
+        QTest::newRow("its lock, ENOLCK") << int(Call::Lock) << "report" << ENOLCK << ""
+                                          << FailureKind::CannotLockFolder << "report";
+        QTest::newRow("its lock, EIO") << int(Call::Lock) << "report" << EIO << ""
+                                       << FailureKind::CannotLockFolder << "report";
+        QTest::newRow("its lock, a file system without locks (EOPNOTSUPP)")
+            << int(Call::Lock) << "report" << EOPNOTSUPP << "" << FailureKind::None << "";
+        QTest::newRow("its claim, EACCES") << int(Call::Open) << claim << EACCES << "claim"
+                                           << FailureKind::CannotReadFile << claim;
+        QTest::newRow("its claim, EIO")
+            << int(Call::Read) << claim << EIO << "claim" << FailureKind::CannotReadFile << claim;
+        QTest::newRow("a record of a folder without a claim, EIO")
+            << int(Call::Read) << record << EIO << "record" << FailureKind::CannotReadFile
+            << record;
+        QTest::newRow("a record of a folder without a claim, EACCES")
+            << int(Call::Open) << record << EACCES << "record" << FailureKind::CannotReadFile
+            << record;
+        QTest::newRow("the listing of a folder without a claim, EIO")
+            << int(Call::List) << "report" << EIO << "folder" << FailureKind::CannotReadFolder
+            << "report";
+        QTest::newRow("an older page, EIO")
+            << int(Call::Remove) << "report/2.png" << EIO << "older page"
+            << FailureKind::CannotWritePicture << "report/2.png";
+    }
+    void theSystemsReasonReachesTheUser() {
+        QFETCH(int, call);
+        QFETCH(QString, path);
+        QFETCH(int, error);
+        QFETCH(QString, before);
+        QFETCH(FailureKind, kind);
+        QFETCH(QString, subject);
+        const QString document = "/docs/report.docx";
+        const QByteArray claim =
+            "{\"sourceBytes64\":\"" + encodeLocalPath(document).toBase64() + "\"}";
+        if (before != "" && before != "loop")
+            QVERIFY(QDir(out).mkdir("report"));
+        if (before == "claim" || before == "older page")
+            QVERIFY(writeText(out + "/report/.tessaly-source", claim));
+        if (before == "record")
+            QVERIFY(writeText(out + "/report/.tessaly-complete.png.json", claim));
+        if (before == "older page")
+            QVERIFY(writeText(out + "/report/2.png", "an older page"));
+        if (before == "loop")
+            QVERIFY(QDir(out).removeRecursively() && QFile::link(out, out));
+        std::optional<FailingFolderCalls> failing;
+        if (call >= 0)
+            failing.emplace(root->path(), FailingFolderCalls::Call(call),
+                            path == "." ? "out" : "out/" + path, error == 0 ? ENOENT : error);
+        const DocumentOutcome outcome = convert({document})[0];
+        if (failing)
+            QVERIFY(failing->failures() > 0);
+        QCOMPARE(outcome.reason.kind, kind);
+        QCOMPARE(outcome.converted, kind == FailureKind::None);
+        if (kind == FailureKind::None)
+            return;
+        QCOMPARE(outcome.reason.subject, subject == "." ? out : out + "/" + subject);
+        QCOMPARE(outcome.reason.systemError, error);
+        if (error != 0)
+            QVERIFY2(
+                outcome.reason.english().endsWith(QString::fromLocal8Bit(std::strerror(error))),
+                qPrintable(outcome.reason.english()));
+    }
+
+    // What a failed document leaves of this batch goes, and what cannot be removed is told.
+    void whatAFailedDocumentLeavesIsRemovedOrTold_data() {
+        using Call = FailingFolderCalls::Call;
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<FailureKind>("kind");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QStringList>("left"); // in the output folder
+        QTest::newRow("nothing refused")
+            << -1 << "" << 0 << FailureKind::None << "" << QStringList{};
+        QTest::newRow("the claim, EIO")
+            << int(Call::Remove) << "report/.tessaly-source" << EIO << FailureKind::CannotWriteFile
+            << "report/.tessaly-source" << QStringList{"report", "report/.tessaly-source"};
+        QTest::newRow("the folder, EIO")
+            << int(Call::Remove) << "report" << EIO << FailureKind::CannotWriteFile << "report"
+            << QStringList{"report"};
+        QTest::newRow("the folder, filled meanwhile (ENOTEMPTY)")
+            << int(Call::Remove) << "report" << ENOTEMPTY << FailureKind::None << ""
+            << QStringList{"report"};
+        QTest::newRow("its listing, EIO")
+            << int(Call::List) << "report" << EIO << FailureKind::CannotReadFolder << "report"
+            << QStringList{"report", "report/.tessaly-source"};
+    }
+    void whatAFailedDocumentLeavesIsRemovedOrTold() {
+        QFETCH(int, call);
+        QFETCH(QString, path);
+        QFETCH(int, error);
+        QFETCH(FailureKind, kind);
+        QFETCH(QString, subject);
+        QFETCH(QStringList, left);
+        FolderClaims claims;
+        DocumentFolder folder = claimDocumentFolder(out, {}, "/docs/report.docx", claims, {});
+        QVERIFY(!folder.failure.isFailure() && folder.created && folder.claimedNow);
+        std::optional<FailingFolderCalls> failing;
+        if (call >= 0)
+            failing.emplace(out, FailingFolderCalls::Call(call), path, error);
+        DocumentOutcome failed;
+        failed.fail(FailureReason::of(FailureKind::Damaged));
+        const FailureReason told = finishDocumentFolder(folder, failed, "png");
+        QCOMPARE(told.kind, kind);
+        if (kind != FailureKind::None) {
+            QCOMPARE(told.subject, out + "/" + subject);
+            QCOMPARE(told.systemError, error);
+        }
+        failing.reset();
+        QStringList entries;
+        for (const QString& entry :
+             QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            entries << entry;
+        if (QDir(out).exists("report"))
+            for (const QString& entry :
+                 QDir(out + "/report")
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                entries << "report/" + entry;
+        QCOMPARE(entries, left);
     }
 
     void aNameThatIsNotUtf8KeepsItsBytes() {
