@@ -284,9 +284,16 @@ private slots:
                             "--report", "-", "--files-from", "-"},
                            QFile::encodeName(corpus.join('\n')));
             QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
-            for (const QJsonObject& line : reportLines(run.standardOutput))
+            for (const QJsonObject& line : reportLines(run.standardOutput)) {
+                const QString source = line["source"].toString();
                 if (line["status"].toString() == QLatin1String("converted"))
-                    ++converted[line["source"].toString()];
+                    ++converted[source];
+                // Only the killed run can have left a record in this new folder: it converted
+                // the document, and was killed between the record and the report's line.
+                if (line["status"].toString() == QLatin1String("skipped") &&
+                    !converted.contains(source))
+                    ++converted[source];
+            }
         }
         QCOMPARE(converted.keys(), [&] {
             QStringList sorted = corpus;
