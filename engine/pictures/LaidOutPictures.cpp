@@ -79,7 +79,7 @@ private:
             if (rows.isNull())
                 return rows;
         }
-        for (const PlacedPage& placed : band.pages) {
+        for (const LaidOutPage& placed : band.pages) {
             const PageJob& job = m_pages[placed.page];
             bool drawn = false;
             QImage page = drawPagePicture(job.pdfBytes, placed.area.size(), job.scale, &drawn);

@@ -53,7 +53,7 @@ QList<PlannedPicture> planLong(const QList<QSize>& pageSizes, int gap, qint64 ta
         PictureBand band;
         band.top = top;
         band.height = size.height();
-        band.pages << PlacedPage{page, QRect(QPoint((width - size.width()) / 2, 0), size), {}};
+        band.pages << LaidOutPage{page, QRect(QPoint((width - size.width()) / 2, 0), size), {}};
         current.bands << band;
         current.size = QSize(width, top + size.height());
     }
@@ -91,8 +91,8 @@ QList<PlannedPicture> planGrid(const QList<QSize>& pageSizes, int columns, int g
             const int left = gap + column * (cell.width() + gap);
             const QPoint centred(left + (cell.width() - size.width()) / 2,
                                  (cell.height() - size.height()) / 2);
-            band.pages << PlacedPage{page, QRect(centred, size),
-                                     QRect(left, cell.height(), cell.width(), label)};
+            band.pages << LaidOutPage{page, QRect(centred, size),
+                                      QRect(left, cell.height(), cell.width(), label)};
         }
         sheet.bands << band;
         sheet.size.setHeight(band.top + band.height + gap);

@@ -28,7 +28,7 @@ struct PageLayout {
 };
 
 // Where one page goes on a picture.
-struct PlacedPage {
+struct LaidOutPage {
     int page = 0; // its place among the pages laid out, from 0
     QRect area;   // its picture, at its own size
     QRect label;  // where its number goes under it on a sheet; empty on a long picture
@@ -38,7 +38,7 @@ struct PlacedPage {
 struct PictureBand {
     int top = 0;
     int height = 0;
-    QList<PlacedPage> pages;
+    QList<LaidOutPage> pages;
 };
 
 struct PlannedPicture {

@@ -102,7 +102,7 @@ private slots:
         int placed = 0;
         for (const PlannedPicture& picture : planned)
             for (const PictureBand& band : picture.bands)
-                for (const PlacedPage& page : band.pages) {
+                for (const LaidOutPage& page : band.pages) {
                     QCOMPARE(page.page, placed++);
                     QCOMPARE(page.area.size(), pages[page.page]);
                     QVERIFY(
