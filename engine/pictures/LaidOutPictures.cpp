@@ -5,13 +5,15 @@
 #include "engine/batch/EngineMessages.h"
 #include "engine/pictures/PageDrawing.h"
 #include "engine/pictures/PageNumberGlyphs.h"
+#include "engine/pictures/PageRenderer.h"
 #include "engine/pictures/PictureLimits.h"
 #include "engine/pictures/PictureStream.h"
+#include "engine/pictures/PlacedPage.h"
 #include "engine/pictures/TiffWriter.h"
 #include "engine/pictures/WholeFileWriter.h"
 
-#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -22,11 +24,33 @@ QImage greyRows(int width, int height) {
     return rows;
 }
 
-void copyInto(QImage& band, const QImage& page, QPoint at) {
-    for (int y = 0; y < page.height(); ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(band.scanLine(at.y() + y)) + at.x(),
-                    page.constScanLine(y), static_cast<std::size_t>(page.width()) * 4);
+// The page's picture into `band` with its top left corner at `at`.
+void copyInto(QImage& band, const PlacedPage& page, QPoint at) {
+    for (int y = 0; y < page.pictureSize.height(); ++y)
+        fillPictureRow(page, y, reinterpret_cast<QRgb*>(band.scanLine(at.y() + y)) + at.x());
 }
+
+// The page drawn to the picture of `size` that pagePictureSize gave it. On the fixed canvas only
+// the page itself is drawn, with where it goes on that picture, so that its margins are added
+// where the picture is put together and the picture is never made beside the page; a page that
+// was not drawn leaves no page, its picture is white. At another scale the page fills its
+// picture; a null page there means that it could not be made.
+PlacedPage drawPlacedPage(const PageJob& job, QSize size, bool* drawn) {
+    if (job.scale.isFixedCanvas())
+        return placePageInItsShape(job.pdfBytes, size, drawn);
+    return {drawPagePicture(job.pdfBytes, size, job.scale, drawn), size, QRect(QPoint(), size)};
+}
+
+// The rows of one page of a multi-page TIFF, band by band.
+class TiffPageRows : public PictureStream {
+public:
+    explicit TiffPageRows(TiffWriter& tiff) : m_tiff(tiff) {}
+    bool addRows(const QImage& band) override { return m_tiff.addRows(band); }
+    bool finish() override { return true; }
+
+private:
+    TiffWriter& m_tiff;
+};
 
 class PictureMaker {
 public:
@@ -49,13 +73,20 @@ public:
         for (const PictureBand& band : picture.bands) {
             if (band.top > next && !stream.addRows(greyRows(width, band.top - next)))
                 return notEncoded();
-            const Result<QImage> rows = drawBand(band, width);
-            if (!rows)
-                return Failed(rows.error());
-            if (rows->isNull())
-                return outOfMemory();
-            if (!stream.addRows(*rows))
-                return notEncoded();
+            if (onePageFillsIt(band, width)) {
+                // Its rows go out as they are made from the page: no band beside it.
+                const std::optional<PlacedPage> page = drawPage(band.pages.first());
+                if (!page)
+                    return outOfMemory();
+                if (!addPictureRows(*page, stream))
+                    return notEncoded();
+            } else {
+                const QImage rows = drawBand(band, width);
+                if (rows.isNull())
+                    return outOfMemory();
+                if (!stream.addRows(rows))
+                    return notEncoded();
+            }
             next = band.top + band.height;
         }
         if (picture.size.height() > next &&
@@ -69,34 +100,40 @@ public:
     const FailureReason& notDrawn() const { return m_notDrawn; }
 
 private:
-    Result<QImage> drawBand(const PictureBand& band, int width) {
-        const bool onePageFillsIt = band.pages.size() == 1 &&
-                                    band.pages.first().area.width() == width &&
-                                    band.pages.first().label.isEmpty();
-        QImage rows;
-        if (!onePageFillsIt) {
-            rows = greyRows(width, band.height);
-            if (rows.isNull())
-                return rows;
-        }
-        for (const LaidOutPage& placed : band.pages) {
-            const PageJob& job = m_pages[placed.page];
-            bool drawn = false;
-            QImage page = drawPagePicture(job.pdfBytes, placed.area.size(), job.scale, &drawn);
-            if (page.isNull() || page.size() != placed.area.size())
+    static bool onePageFillsIt(const PictureBand& band, int width) {
+        return band.pages.size() == 1 && band.pages.first().area.width() == width &&
+               band.pages.first().label.isEmpty();
+    }
+
+    // The page drawn for its place; none when it could not be made.
+    std::optional<PlacedPage> drawPage(const LaidOutPage& laid) {
+        const PageJob& job = m_pages[laid.page];
+        bool drawn = false;
+        PlacedPage page = drawPlacedPage(job, laid.area.size(), &drawn);
+        if (page.pictureSize != laid.area.size() ||
+            (!job.scale.isFixedCanvas() && page.page.isNull()))
+            return std::nullopt;
+        if (!drawn && !m_notDrawn.isFailure())
+            m_notDrawn =
+                FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);
+        if (m_pageDrawn)
+            m_pageDrawn(job);
+        return page;
+    }
+
+    // The band's pages on grey, each with its number where it has one; null when it could not be
+    // made.
+    QImage drawBand(const PictureBand& band, int width) {
+        QImage rows = greyRows(width, band.height);
+        if (rows.isNull())
+            return rows;
+        for (const LaidOutPage& laid : band.pages) {
+            const std::optional<PlacedPage> page = drawPage(laid);
+            if (!page)
                 return QImage();
-            if (!drawn && !m_notDrawn.isFailure())
-                m_notDrawn =
-                    FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);
-            if (onePageFillsIt) {
-                rows = std::move(page);
-            } else {
-                copyInto(rows, page, placed.area.topLeft());
-                if (!placed.label.isEmpty())
-                    drawPageNumber(rows, placed.label, job.pageNumber);
-            }
-            if (m_pageDrawn)
-                m_pageDrawn(job);
+            copyInto(rows, *page, laid.area.topLeft());
+            if (!laid.label.isEmpty())
+                drawPageNumber(rows, laid.label, m_pages[laid.page].pageNumber);
         }
         return rows;
     }
@@ -147,15 +184,16 @@ LaidOutPictures writeMultiPageTiff(const QList<PageJob>& pages, const QString& f
         for (qsizetype i = 0; i < pages.size(); ++i) {
             const PageJob& job = pages[i];
             bool drawn = false;
-            const QImage picture = drawPagePicture(job.pdfBytes, sizes[i], job.scale, &drawn);
-            if (picture.isNull())
+            const PlacedPage page = drawPlacedPage(job, sizes[i], &drawn);
+            if (page.pictureSize != sizes[i] || (!job.scale.isFixedCanvas() && page.page.isNull()))
                 return failed(QStringLiteral("the picture could not be made (out of memory)"));
             if (!drawn && !notDrawn.isFailure())
                 notDrawn =
                     FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);
-            if (!tiff.beginPage(picture.size(), scaledDotsPerMeter(job.scale), job.encoding.colour,
-                                job.pageNumber, job.pageCount) ||
-                !tiff.addRows(picture) || !tiff.endPage())
+            TiffPageRows rows(tiff);
+            if (!tiff.beginPage(page.pictureSize, scaledDotsPerMeter(job.scale),
+                                job.encoding.colour, job.pageNumber, job.pageCount) ||
+                !addPictureRows(page, rows) || !tiff.endPage())
                 return failed(QStringLiteral("the picture could not be encoded"));
             if (pageDrawn)
                 pageDrawn(job);

@@ -8,12 +8,18 @@
 
 namespace {
 
-// Rows per band: enough that the encoder is called rarely, few enough to cost no memory.
-constexpr int kBandRows = 64;
-// Bands turned into other colours stay below the size whose memory the allocator hands back to
-// the kernel once freed (FreedMemoryToSystem.cpp): the copies Qt's conversion makes of each
-// band are then taken from its caches, not faulted in again band after band.
-constexpr qsizetype kColourBandBytes = 128 * 1024;
+// A band's bytes: enough rows that the encoder is called rarely, and small enough that the band
+// and the copies an encoder or Qt's conversion makes of it stay below the size whose memory the
+// allocator hands back to the kernel once freed (FreedMemoryToSystem.cpp): they are then taken
+// from its caches instead of being faulted in again band after band.
+constexpr qsizetype kBandBytes = 128 * 1024;
+
+// An RGB32 band as wide as the picture; null when it could not be made.
+QImage pictureBand(QSize size) {
+    const qsizetype rows = std::clamp<qsizetype>(kBandBytes / (qsizetype{size.width()} * 4), 1,
+                                                 std::max(size.height(), 1));
+    return QImage(size.width(), static_cast<int>(rows), QImage::Format_RGB32);
+}
 
 } // namespace
 
@@ -39,9 +45,7 @@ QImage pictureOf(const PlacedPage& placed, PictureColour colour) {
     if (colour == PictureColour::Full)
         return pictureOf(placed);
     const QSize size = placed.pictureSize;
-    const int bandRows = static_cast<int>(
-        std::clamp<qsizetype>(kColourBandBytes / (qsizetype{size.width()} * 4), 1, size.height()));
-    QImage band(size.width(), bandRows, QImage::Format_RGB32);
+    QImage band = pictureBand(size);
     if (band.isNull())
         return {};
     QImage picture;
@@ -69,7 +73,7 @@ QImage pictureOf(const PlacedPage& placed, PictureColour colour) {
 
 bool addPictureRows(const PlacedPage& placed, PictureStream& stream) {
     const QSize size = placed.pictureSize;
-    QImage band(size.width(), std::min(kBandRows, size.height()), QImage::Format_RGB32);
+    QImage band = pictureBand(size);
     if (band.isNull())
         return false;
     for (int top = 0; top < size.height(); top += band.height()) {

@@ -1,17 +1,22 @@
 #include "engine/pictures/LaidOutPictures.h"
+#include "engine/pictures/PageDrawing.h"
 #include "engine/pictures/PageLayout.h"
 #include "engine/pictures/PictureLimits.h"
 #include "engine/pictures/PictureStream.h"
+#include "engine/pictures/PictureWriter.h"
+#include "engine/pictures/TiffWriter.h"
 #include "tests/engine/RecordingNotifier.h"
 #include "tests/engine/TestPdf.h"
 #include "tests/engine/ThreeTestPages.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -33,9 +38,40 @@ QList<QSize> sizesOf(const QList<PlannedPicture>& pictures) {
     return sizes;
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The long picture of `pages` made the plain way: each page's whole picture drawn, then copied
+// to its place on grey.
+QImage longPictureOfWholePages(const QList<PageJob>& pages, const QString& format) {
+    QList<QSize> sizes;
+    for (const PageJob& job : pages)
+        sizes << pagePictureSize(job.pdfBytes, job.size, job.scale);
+    const QList<PlannedPicture> planned =
+        planPictures(sizes, layoutOf(PageLayout::Kind::Long), mostPictureSide(format), kNoBound);
+    if (planned.size() != 1)
+        return {};
+    QImage picture(planned.first().size, QImage::Format_RGB32);
+    picture.fill(kGapColour);
+    for (const PictureBand& band : planned.first().bands)
+        for (const LaidOutPage& laid : band.pages) {
+            const PageJob& job = pages[laid.page];
+            const QImage page = drawPagePicture(job.pdfBytes, laid.area.size(), job.scale, nullptr);
+            for (int y = 0; y < page.height(); ++y)
+                std::memcpy(
+                    reinterpret_cast<QRgb*>(picture.scanLine(band.top + laid.area.y() + y)) +
+                        laid.area.x(),
+                    page.constScanLine(y), static_cast<std::size_t>(page.width()) * 4);
+        }
+    return picture;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PageLayout)
+Q_DECLARE_METATYPE(PictureColour)
 
 class LaidOutPicturesTest : public QObject {
     Q_OBJECT
@@ -145,6 +181,56 @@ private slots:
         } else {
             QCOMPARE(read, picture);
         }
+    }
+
+    // Pages on the fixed canvas go onto long pictures and into a multi-page TIFF without their
+    // whole pictures being made: the files are the very ones the whole pictures make. The
+    // portrait pages are narrower than the landscape one, so both a page centred on grey and a
+    // page as wide as the picture are covered, each with white margins of its own.
+    void onTheFixedCanvasTheFilesAreThoseOfTheWholePages_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<PictureColour>("colour");
+        for (const char* format : {"png", "bmp", "tiff"}) {
+            QTest::addRow("%s", format) << format << PictureColour::Full;
+            QTest::addRow("%s gray", format) << format << PictureColour::Gray;
+            QTest::addRow("%s mono", format) << format << PictureColour::Mono;
+        }
+    }
+    void onTheFixedCanvasTheFilesAreThoseOfTheWholePages() {
+        QFETCH(QString, format);
+        QFETCH(PictureColour, colour);
+        QTemporaryDir dir;
+        const QList<PageJob> pages = threeTestPages(dir.path(), format, PictureScale(), colour);
+        RecordingNotifier notifier;
+        const bool tiff = format == "tiff";
+        const LaidOutPictures laid = writeLaidOutPictures(
+            pages, layoutOf(tiff ? PageLayout::Kind::Pages : PageLayout::Kind::Long), format,
+            notifier, {});
+        QVERIFY2(!laid.failure.isFailure(), qPrintable(laid.failure.english()));
+        QCOMPARE(laid.files.size(), 1);
+        QByteArray whole;
+        if (tiff) {
+            QBuffer file(&whole);
+            file.open(QIODevice::ReadWrite);
+            TiffWriter writer(file);
+            for (const PageJob& job : pages) {
+                const QImage page = drawPagePicture(
+                    job.pdfBytes, pagePictureSize(job.pdfBytes, job.size, job.scale), job.scale,
+                    nullptr);
+                QVERIFY(writer.beginPage(page.size(), 0, colour, job.pageNumber, job.pageCount));
+                QVERIFY(writer.addRows(page));
+                QVERIFY(writer.endPage());
+            }
+            QVERIFY(writer.finish());
+        } else {
+            const QImage picture = longPictureOfWholePages(pages, format);
+            QCOMPARE(picture.width(), 1188);
+            const QString path = dir.filePath("whole." + format);
+            QVERIFY(writePicture(picture, path, -1, pages.first().encoding).has_value());
+            whole = fileBytes(path);
+        }
+        QVERIFY(!whole.isEmpty());
+        QVERIFY(fileBytes(dir.filePath(laid.files.first())) == whole);
     }
 
     void aLongPictureStacksThePagesWithGreyBetween() {
