@@ -127,8 +127,8 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     // The document's time starts once Word runs: starting LibreOffice is not the document's.
     std::optional<ScopedCallDeadline> deadline;
     if (m_documentTimeout.count() > 0)
-        deadline.emplace(CallDeadline{CallClock::now() + m_documentTimeout, m_documentTimeout});
-    const auto outOfTime = [&] { return deadline && CallClock::now() >= ThreadCallDeadline()->at; };
+        deadline.emplace(CallDeadline{m_now() + m_documentTimeout, m_documentTimeout});
+    const auto outOfTime = [&] { return deadline && m_now() >= ThreadCallDeadline()->at; };
     try {
         m_documents = getObject(m_app, id::ApplicationDocuments, DISPATCH_PROPERTYGET);
         m_document = openDocument(openArguments, documentPath, outcome);

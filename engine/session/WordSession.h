@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/automation/CallDeadline.h"
 #include "engine/automation/Dispatch.h"
 #include "engine/batch/ConversionNotifier.h"
 #include "engine/batch/DocumentOutcome.h"
@@ -63,6 +64,12 @@ public:
     // The time one document may take, from its Open to its last page (0: no limit beyond each
     // call's own); a document that takes longer fails as timed out.
     void setDocumentTimeout(std::chrono::seconds limit) { m_documentTimeout = limit; }
+    // Where the document's time is read between its calls: the steady clock, unless a test
+    // gives a clock that it moves itself. A server's calls are still limited by the real time
+    // left.
+    void setClock(std::function<automation::CallClock::time_point()> now) {
+        m_now = std::move(now);
+    }
     // The passwords tried, in turn, on a document that wants one; when none opens it, the
     // notifier asks the user (IConversionNotifier::askPassword). Shared by a batch's sessions.
     void setPasswords(std::shared_ptr<DocumentPasswords> passwords) {
@@ -108,6 +115,7 @@ private:
     PictureScale m_scale;
     EncoderChoices m_encoding;
     std::chrono::seconds m_documentTimeout{0};
+    std::function<automation::CallClock::time_point()> m_now = &automation::CallClock::now;
     std::shared_ptr<const OpenFolder> m_outputFolder;
     std::shared_ptr<DocumentPasswords> m_passwords;
     Markup m_markup = Markup::None;

@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,18 @@ QList<qint64> childrenOf(qint64 pid) {
                     children << child.trimmed().toLongLong();
     }
     return children;
+}
+
+// Whether `signal` sent to the process `pid` waits to be taken: blocked, it waits until the
+// program reads it; one that no thread blocks is taken, or thrown away, when it is sent.
+bool signalPending(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("ShdPnd:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 bool processExists(qint64 pid) {
@@ -295,24 +308,31 @@ private slots:
         QFETCH(int, signal);
         QTemporaryDir out;
         QTemporaryDir temporary;
-        const QString slow = work.filePath("slow.docx");
+        // Converted in the order of their paths: the quick one first.
+        QTemporaryDir documents;
+        const QString quick = documents.filePath("1-quick.docx");
+        const QString slow = documents.filePath("2-slow.docx");
+        QVERIFY(fixtures::writeFile(quick, fixtures::portraitPages(2)));
         QVERIFY(fixtures::writeFile(slow, fixtures::slowDocument()));
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", temporary.path());
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TESSALY_CONVERT_PATH), {"-o", out.path(), slow, twoPages});
+        // One at a time: once the quick one is converted, the office server works on the slow
+        // one.
+        process.start(QStringLiteral(TESSALY_CONVERT_PATH),
+                      {"-j", "1", "-o", out.path(), slow, quick});
         QVERIFY(process.waitForStarted());
-        // Wait until the office server works on the slow document.
-        QList<qint64> servers;
-        QTRY_VERIFY_WITH_TIMEOUT(!(servers = childrenOf(process.processId())).isEmpty(), 20000);
-        QTest::qWait(1500);
-        QElapsedTimer clock;
-        clock.start();
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += process.readAllStandardError()).contains("converted, 2 pages"), 120000);
+        const QList<qint64> servers = childrenOf(process.processId());
+        QVERIFY(!servers.isEmpty());
         ::kill(static_cast<pid_t>(process.processId()), signal);
-        QVERIFY(process.waitForFinished(10000));
-        // The slow document alone takes minutes: a few seconds tell a prompt end from a late one.
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // The slow document alone takes minutes: an end that waited for it misses this.
+        QVERIFY(process.waitForFinished(60000));
+        errors += process.readAllStandardError();
+        QVERIFY2(errors.contains("Interrupted. Converted 1 of 2 documents"), errors.constData());
         // Ended by the signal, as a shell reports it: 128 + the signal.
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         QCOMPARE(process.exitCode(), signal);
@@ -322,7 +342,7 @@ private slots:
                  qPrintable(QDir(temporary.path())
                                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                                 .join(", ")));
-        // The other document may have been converted meanwhile; whatever is there is whole.
+        // Whatever is there is whole: the first document's pictures, none of the slow one's.
         QDirIterator pictures(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (pictures.hasNext()) {
             const QString file = pictures.next();
@@ -331,7 +351,6 @@ private slots:
                 continue;
             QCOMPARE(QImage(file).size(), QSize(2100, 2970));
         }
-        QVERIFY(process.readAllStandardError().contains("Interrupted."));
     }
 
     // A signal the program does not stop for leaves every stopping signal working.
@@ -351,7 +370,9 @@ private slots:
         QList<qint64> servers;
         QTRY_VERIFY_WITH_TIMEOUT(!(servers = childrenOf(process.processId())).isEmpty(), 20000);
         ::kill(static_cast<pid_t>(process.processId()), first);
-        QVERIFY(!process.waitForFinished(1500));
+        // Taken before the stop is sent: a program that stopped for it would take SIGTERM for a
+        // second signal, and end with another status.
+        QTRY_VERIFY_WITH_TIMEOUT(!signalPending(process.processId(), first), 20000);
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
@@ -363,14 +384,29 @@ private slots:
     // A list still being written to standard input does not hold a stop back.
     void aSignalStopsWhileTheListIsRead() {
         QTemporaryDir out;
+        // Standard input is a pipe the test holds open, and can see into.
+        const QString list = work.filePath("list-being-written");
+        QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+        const int writer = ::open(QFile::encodeName(list).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        auto closeList = qScopeGuard([&] {
+            ::close(writer);
+            QFile::remove(list);
+        });
         QProcess process;
+        process.setStandardInputFile(list);
         process.start(QStringLiteral(TESSALY_CONVERT_PATH),
                       {"-o", out.path(), "--files-from", "-"});
         QVERIFY(process.waitForStarted());
-        process.write(QFile::encodeName(twoPages) + '\n');
-        QVERIFY(process.waitForBytesWritten());
-        // The pipe stays open: the program waits for more of the list.
-        QVERIFY(!process.waitForFinished(1500));
+        const QByteArray line = QFile::encodeName(twoPages) + '\n';
+        QCOMPARE(::write(writer, line.constData(), line.size()), ssize_t(line.size()));
+        // The program has read the line and waits for more of the list: the pipe stays open.
+        const auto unread = [&] {
+            int bytes = -1;
+            return ::ioctl(writer, FIONREAD, &bytes) == 0 ? bytes : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(unread(), 0, 20000);
+        QCOMPARE(process.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <optional>
 
@@ -189,15 +188,18 @@ private slots:
     }
 
     // The document's time is one budget for all its calls: pages that each come quickly still
-    // end it once together they take longer, and Word is still closed and quit.
+    // end it once together they take longer, and Word is still closed and quit. Each page takes
+    // 0.7 s of a clock that the test moves.
     void aDocumentThatTakesTooLongTimesOut() {
         const QByteArray pdf = makeTestPdf(QSizeF(210, 297), QRectF());
+        CallClock::time_point now = CallClock::now();
         word->script.pageCount = 5;
         word->script.pageBits = [&](int) {
-            QThread::msleep(700);
+            now += std::chrono::milliseconds(700);
             return Variant::fromBytes(pdf);
         };
         CWordSession session(notifier);
+        session.setClock([&] { return now; });
         session.setDocumentTimeout(std::chrono::seconds(1));
         const DocumentOutcome outcome =
             session.ConvertDocument("/docs/long.docx", prefix(), ".png", 3);

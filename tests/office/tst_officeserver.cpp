@@ -5,6 +5,7 @@
 #include "tests/office/OfficeTestKit.h"
 #include "tests/office/WordCallSequence.h"
 
+#include "engine/automation/CallDeadline.h"
 #include "engine/automation/ComApartment.h"
 #include "engine/automation/DispatchCall.h"
 #include "engine/automation/ProgIdRegistry.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <semaphore>
 #include <thread>
 
@@ -247,25 +249,28 @@ private slots:
         verifyNextDocumentConverts();
     }
 
+    // The calls get one second once the server is stopped, and not before: the calls of a
+    // server that still runs are not held to a limit a loaded machine may miss.
     void hungServerIsKilledAfterItsTimeLimit() {
-        office::OfficeServerOptions quick;
-        quick.quickTimeout = std::chrono::seconds(1);
-        m_servers.renew(quick);
         long stopped = 0;
+        std::optional<automation::ScopedCallDeadline> oneSecond;
         const ConvertedDocument converted = convertThroughWord(
             write(QStringLiteral("hung.docx"), fixtures::portraitPages(2)), [&](int page) {
                 if (page == 1) {
                     stopped = m_servers.onlyServerPid();
                     ::kill(static_cast<pid_t>(stopped), SIGSTOP);
+                    oneSecond.emplace(automation::CallDeadline{automation::CallClock::now() +
+                                                                   std::chrono::seconds(1),
+                                                               std::chrono::seconds(1)});
                 }
             });
+        oneSecond.reset();
+        QVERIFY(stopped > 0);
         QCOMPARE(converted.failure, RPC_E_TIMEOUT);
         QCOMPARE(converted.scode, RPC_E_TIMEOUT);
         QCOMPARE(converted.detail, 1);
         QVERIFY(converted.pages.isEmpty());
         QVERIFY(!office_test::processExists(stopped));
-        // The next server has the usual limits, which the next document is not to miss.
-        m_servers.renew();
         verifyNextDocumentConverts();
     }
 
