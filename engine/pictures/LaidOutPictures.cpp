@@ -12,6 +12,7 @@
 #include "engine/pictures/TiffWriter.h"
 #include "engine/pictures/WholeFileWriter.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -73,12 +74,20 @@ public:
         for (const PictureBand& band : picture.bands) {
             if (band.top > next && !stream.addRows(greyRows(width, band.top - next)))
                 return notEncoded();
-            if (onePageFillsIt(band, width)) {
-                // Its rows go out as they are made from the page: no band beside it.
-                const std::optional<PlacedPage> page = drawPage(band.pages.first());
+            if (band.pages.size() == 1 && band.pages.first().label.isEmpty()) {
+                // A page of a long picture: its rows go out as they are made from the page, grey
+                // beside it where it is narrower than the picture, with no band of its size.
+                const LaidOutPage& laid = band.pages.first();
+                const std::optional<PlacedPage> page = drawPage(laid);
                 if (!page)
                     return outOfMemory();
-                if (!addPictureRows(*page, stream))
+                const auto fill = [&](int y, QRgb* row) {
+                    std::fill(row, row + width, QRgb{kGapColour});
+                    const int pageRow = y - laid.area.y();
+                    if (pageRow >= 0 && pageRow < laid.area.height())
+                        fillPictureRow(*page, pageRow, row + laid.area.x());
+                };
+                if (!addRowsInBands(QSize(width, band.height), fill, stream))
                     return notEncoded();
             } else {
                 const QImage rows = drawBand(band, width);
@@ -100,11 +109,6 @@ public:
     const FailureReason& notDrawn() const { return m_notDrawn; }
 
 private:
-    static bool onePageFillsIt(const PictureBand& band, int width) {
-        return band.pages.size() == 1 && band.pages.first().area.width() == width &&
-               band.pages.first().label.isEmpty();
-    }
-
     // The page drawn for its place; none when it could not be made.
     std::optional<PlacedPage> drawPage(const LaidOutPage& laid) {
         const PageJob& job = m_pages[laid.page];

@@ -5,6 +5,7 @@
 #include "engine/pictures/PngEncoder.h"
 #include "engine/pictures/TiffWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -105,4 +106,26 @@ std::unique_ptr<PictureStream> openPictureStream(const QString& format, QIODevic
     if (writer.isEmpty())
         return nullptr;
     return std::make_unique<GatheredStream>(writer, device, size, quality, dotsPerMeter, choices);
+}
+
+QImage pictureBand(QSize size) {
+    constexpr qsizetype kBandBytes = 128 * 1024;
+    const qsizetype rows = std::clamp<qsizetype>(kBandBytes / (qsizetype{size.width()} * 4), 1,
+                                                 std::max(size.height(), 1));
+    return QImage(size.width(), static_cast<int>(rows), QImage::Format_RGB32);
+}
+
+bool addRowsInBands(QSize size, const std::function<void(int y, QRgb* row)>& fill,
+                    PictureStream& stream) {
+    QImage band = pictureBand(size);
+    if (band.isNull())
+        return false;
+    for (int top = 0; top < size.height(); top += band.height()) {
+        const int rows = std::min(band.height(), size.height() - top);
+        for (int y = 0; y < rows; ++y)
+            fill(top + y, reinterpret_cast<QRgb*>(band.scanLine(y)));
+        if (!stream.addRows(rows == band.height() ? band : band.copy(0, 0, size.width(), rows)))
+            return false;
+    }
+    return true;
 }

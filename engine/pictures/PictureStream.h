@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -31,3 +32,16 @@ bool streamsRows(const QString& format, const EncoderChoices& choices = {});
 std::unique_ptr<PictureStream> openPictureStream(const QString& format, QIODevice& device,
                                                  QSize size, int quality, int dotsPerMeter,
                                                  const EncoderChoices& choices = {});
+
+// An RGB32 band for a picture of `size`: as wide, and as many rows as fit in 128 KiB (at least
+// one, at most the picture's height). Bands that small, and the copies encoders and Qt's
+// conversions make of them, come from the allocator's caches: memory the allocator hands back to
+// the kernel once freed (FreedMemoryToSystem.cpp) would be faulted in again band after band.
+// Null when it could not be made.
+QImage pictureBand(QSize size);
+
+// The rows of a picture of `size`, each made by `fill` (row y into a row of size.width() pixels),
+// into `stream` band by band, top to bottom; false once the stream refused them or the band could
+// not be made.
+bool addRowsInBands(QSize size, const std::function<void(int y, QRgb* row)>& fill,
+                    PictureStream& stream);

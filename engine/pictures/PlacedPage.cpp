@@ -6,23 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// A band's bytes: enough rows that the encoder is called rarely, and small enough that the band
-// and the copies an encoder or Qt's conversion makes of it stay below the size whose memory the
-// allocator hands back to the kernel once freed (FreedMemoryToSystem.cpp): they are then taken
-// from its caches instead of being faulted in again band after band.
-constexpr qsizetype kBandBytes = 128 * 1024;
-
-// An RGB32 band as wide as the picture; null when it could not be made.
-QImage pictureBand(QSize size) {
-    const qsizetype rows = std::clamp<qsizetype>(kBandBytes / (qsizetype{size.width()} * 4), 1,
-                                                 std::max(size.height(), 1));
-    return QImage(size.width(), static_cast<int>(rows), QImage::Format_RGB32);
-}
-
-} // namespace
-
 void fillPictureRow(const PlacedPage& placed, int y, QRgb* row) {
     std::memset(row, 0xff, static_cast<std::size_t>(placed.pictureSize.width()) * sizeof(QRgb));
     const int pageRow = y - placed.area.y();
@@ -72,16 +55,6 @@ QImage pictureOf(const PlacedPage& placed, PictureColour colour) {
 }
 
 bool addPictureRows(const PlacedPage& placed, PictureStream& stream) {
-    const QSize size = placed.pictureSize;
-    QImage band = pictureBand(size);
-    if (band.isNull())
-        return false;
-    for (int top = 0; top < size.height(); top += band.height()) {
-        const int rows = std::min(band.height(), size.height() - top);
-        for (int y = 0; y < rows; ++y)
-            fillPictureRow(placed, top + y, reinterpret_cast<QRgb*>(band.scanLine(y)));
-        if (!stream.addRows(rows == band.height() ? band : band.copy(0, 0, size.width(), rows)))
-            return false;
-    }
-    return true;
+    return addRowsInBands(
+        placed.pictureSize, [&](int y, QRgb* row) { fillPictureRow(placed, y, row); }, stream);
 }
