@@ -13,12 +13,6 @@ QString withDetail(const QString& reason, const QString& detail, const QString& 
 
 } // namespace
 
-FailureReason FailureReason::ofSystemError(FailureKind kind, QString subject, int error) {
-    FailureReason reason = of(kind, std::move(subject), systemErrorText(error));
-    reason.systemError = error;
-    return reason;
-}
-
 QString FailureReason::english() const {
     const QString colon = QStringLiteral(": ");
     switch (kind) {

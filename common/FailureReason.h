@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SystemCalls.h"
+
 #include <QString>
 
 // Why a document was not converted, from where it happened (office server, client, page export,
@@ -52,6 +54,11 @@ struct FailureReason {
                             int number = 0) {
         return {kind, std::move(subject), std::move(detail), number};
     }
-    // A reason whose detail is the system's text for `error` (an errno value).
-    static FailureReason ofSystemError(FailureKind kind, QString subject, int error);
+    // A reason whose detail is the system's text for `error` (an errno value). Inline, so that
+    // the office server, which links none of the texts, makes its reasons the same way.
+    static FailureReason ofSystemError(FailureKind kind, QString subject, int error) {
+        FailureReason reason = of(kind, std::move(subject), systemErrorText(error));
+        reason.systemError = error;
+        return reason;
+    }
 };

@@ -1,5 +1,7 @@
 #include "office/server/InheritedDescriptors.h"
 
+#include "office/server/ServerCalls.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,13 +15,13 @@ namespace office::server {
 
 namespace {
 
-bool closeRange(unsigned first, unsigned last) {
+Result<> closeRange(unsigned first, unsigned last) {
     if (first > last)
-        return true;
-    if (::close_range(first, last, 0) == 0)
-        return true;
+        return {};
+    if (serverCalls().closeRange(first, last) == 0)
+        return {};
     if (errno != ENOSYS)
-        return false;
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotStartServer, {}, errno));
     // A kernel before 5.9: close what /proc lists, or every number up to the limit.
     std::vector<int> open;
     if (DIR* listing = ::opendir("/proc/self/fd")) {
@@ -39,17 +41,20 @@ bool closeRange(unsigned first, unsigned last) {
     }
     for (const int fd : open)
         ::close(fd);
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool closeInheritedDescriptors(int keep) {
+Result<> closeInheritedDescriptors(int keep) {
     const unsigned first = 3;
     if (keep < static_cast<int>(first))
         return closeRange(first, UINT_MAX);
-    return closeRange(first, static_cast<unsigned>(keep) - 1) &&
-           (keep == INT_MAX || closeRange(static_cast<unsigned>(keep) + 1, UINT_MAX));
+    if (Result<> below = closeRange(first, static_cast<unsigned>(keep) - 1); !below)
+        return below;
+    if (keep == INT_MAX)
+        return {};
+    return closeRange(static_cast<unsigned>(keep) + 1, UINT_MAX);
 }
 
 } // namespace office::server

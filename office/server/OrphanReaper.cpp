@@ -1,10 +1,11 @@
 #include "office/server/OrphanReaper.h"
 
+#include "office/server/ServerCalls.h"
+
 #include <chrono>
 #include <set>
 #include <thread>
 
-#include <sys/prctl.h>
 #include <sys/wait.h>
 
 namespace office::server {
@@ -31,8 +32,10 @@ std::set<pid_t> reapThoseLeftWaiting(const std::set<pid_t>& waitingBefore) {
 
 } // namespace
 
-bool becomeChildSubreaper() {
-    return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+Result<> becomeChildSubreaper() {
+    if (serverCalls().becomeSubreaper() != 0)
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotStartServer, {}, errno));
+    return {};
 }
 
 void reapOrphansInBackground() {

@@ -4,11 +4,13 @@
 // process ends at once and the helper is orphaned. Left to the system, the orphans end up with
 // the nearest reaper above us, which in a container is often a program that never reaps them:
 // zombies pile up until the container's process limit runs out. The server takes them itself.
+#include "common/Result.h"
+
 namespace office::server {
 
-// Makes the server the reaper of every process orphaned below it. False when the system
-// refuses.
-bool becomeChildSubreaper();
+// Makes the server the reaper of every process orphaned below it. Fails, with the system's
+// reason, when the system refuses.
+Result<> becomeChildSubreaper();
 
 // Reaps, from a thread of its own, every child that has ended and that nobody collected within
 // half a second. A child LibreOffice started itself is collected at once by the thread that waits

@@ -2,7 +2,8 @@
 
 #include "common/OfficeLimits.h"
 
-#include "common/WordErrors.h"
+#include "common/SystemCalls.h"
+#include "office/server/ServerCalls.h"
 #include "office/server/WordSignature.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,23 +45,13 @@ QString copyName(const QString& fileName) {
     return plain ? name : QStringLiteral("document") + safeSuffix(fileName);
 }
 
-PrivateCopy refused(automation::HRESULT failure, const QString& reason) {
-    PrivateCopy copy;
-    copy.failure = failure;
-    copy.reason = reason;
-    return copy;
-}
-
-PrivateCopy refused(automation::HRESULT failure, const char* reason) {
-    return refused(failure, QString::fromLatin1(reason));
-}
-
-// Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 on a read error.
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 on a read error,
+// with errno.
 qint64 readAt(int file, char* data, qint64 size, qint64 offset) {
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = pread(file, data + done, static_cast<size_t>(size - done),
-                                  static_cast<off_t>(offset + done));
+        const ssize_t got = serverCalls().readAt(
+            file, data + done, static_cast<size_t>(size - done), static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -71,80 +63,84 @@ qint64 readAt(int file, char* data, qint64 size, qint64 offset) {
     return done;
 }
 
-bool writeWhole(int file, const char* data, qint64 size) {
+// Writes all of `data`: 0, or the errno of the write that failed.
+int writeWhole(int file, const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t put = write(file, data, static_cast<size_t>(size));
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
-            return false;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return EIO;
         data += put;
         size -= put;
     }
-    return true;
+    return 0;
 }
 
 } // namespace
 
-PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& privateDir) {
+Result<QString> makePrivateCopy(int source, const QString& fileName, const QString& privateDir) {
+    const auto unreadable = [&](int error) {
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotReadFile, fileName, error));
+    };
     struct stat status {};
-    if (source < 0 || fstat(source, &status) != 0 || !S_ISREG(status.st_mode))
-        return refused(word_error::FileMissing, "the document does not exist or cannot be read");
+    if (source < 0)
+        return Failed(FailureReason::of(FailureKind::FileMissing, fileName));
+    if (fstat(source, &status) != 0)
+        return unreadable(errno);
+    if (!S_ISREG(status.st_mode))
+        return Failed(FailureReason::of(FailureKind::FileMissing, fileName));
     if (status.st_size == 0)
-        return refused(word_error::FileEmpty, "the file is empty");
+        return Failed(FailureReason::of(FailureKind::FileEmpty, fileName));
     if (status.st_size > maxDocumentBytes)
-        return refused(word_error::TooLarge, "the document is too large");
+        return Failed(FailureReason::of(FailureKind::TooLarge, fileName));
 
     QByteArray head(wordSignatureBytes, Qt::Uninitialized);
     const qint64 headSize = readAt(source, head.data(), head.size(), 0);
     if (headSize < 0)
-        return refused(word_error::FileMissing, "the document cannot be read");
+        return unreadable(errno);
     head.truncate(headSize);
     if (head.isEmpty())
-        return refused(word_error::FileEmpty, "the file is empty");
+        return Failed(FailureReason::of(FailureKind::FileEmpty, fileName));
     if (!looksLikeWordDocument(head, status.st_size))
-        return refused(word_error::NotWordDocument, kUnknownContents);
+        return Failed(FailureReason::of(FailureKind::NotWordDocument, fileName,
+                                        QString::fromLatin1(kUnknownContents)));
 
-    PrivateCopy copy;
-    copy.path = privateDir + QLatin1Char('/') + copyName(fileName);
-    const int target = open(QFile::encodeName(copy.path).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (target < 0)
-        return refused(automation::E_FAIL, "the private copy of the document cannot be written");
+    const QString path = privateDir + QLatin1Char('/') + copyName(fileName);
+    const FileDescriptor target(open(QFile::encodeName(path).constData(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!target.isOpen())
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotWriteFile, path, errno));
     // Whatever the file grows to while it is copied, no more than the limit is taken.
     constexpr qint64 chunk = 1 << 20;
     QByteArray buffer(chunk, Qt::Uninitialized);
     qint64 offset = 0;
-    bool ok = true;
-    bool readFailed = false;
-    while (ok) {
+    std::optional<FailureReason> failure;
+    while (!failure) {
         const qint64 got = readAt(source, buffer.data(), chunk, offset);
         if (got < 0) {
-            readFailed = true;
+            failure = FailureReason::ofSystemError(FailureKind::CannotReadFile, fileName, errno);
             break;
         }
         if (got == 0)
             break;
         offset += got;
-        ok = offset <= maxDocumentBytes && writeWhole(target, buffer.constData(), got);
-    }
-    close(target);
-    // A container is judged by what it holds, which only the whole file shows.
-    if (!readFailed && ok) {
-        if (const QString refusal = containerRefusal(copy.path, head); !refusal.isEmpty()) {
-            QFile::remove(copy.path);
-            return refused(word_error::NotWordDocument, refusal);
-        }
-    }
-    if (readFailed || !ok) {
-        QFile::remove(copy.path);
-        if (readFailed)
-            return refused(word_error::FileMissing, "the document cannot be read");
         if (offset > maxDocumentBytes)
-            return refused(word_error::TooLarge, "the document is too large");
-        return refused(automation::E_FAIL, "the private copy of the document cannot be written");
+            failure = FailureReason::of(FailureKind::TooLarge, fileName);
+        else if (const int error = writeWhole(target.get(), buffer.constData(), got); error != 0)
+            failure = FailureReason::ofSystemError(FailureKind::CannotWriteFile, path, error);
     }
-    return copy;
+    // A container is judged by what it holds, which only the whole file shows.
+    if (!failure)
+        if (const QString refusal = containerRefusal(path, head); !refusal.isEmpty())
+            failure = FailureReason::of(FailureKind::NotWordDocument, fileName, refusal);
+    if (failure) {
+        QFile::remove(path);
+        return Failed(*failure);
+    }
+    return path;
 }
 
 } // namespace office::server

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/automation/HResult.h"
+#include "common/Result.h"
 
 #include <QString>
 
@@ -12,18 +12,12 @@
 // document only through the open file the program handed it.
 namespace office::server {
 
-struct PrivateCopy {
-    // The copy, or empty on failure.
-    QString path;
-    // On failure, why, as a code of WordErrors.h, and in words.
-    automation::HRESULT failure = automation::S_OK;
-    QString reason;
-};
-
 // Copies the open file `source` to `privateDir` under the last component of `fileName`; when that
 // is no plain file name, under document.<ext>, the extension being that of `fileName`,
-// lower-cased, when it is short and plain. Fails when the file is no regular file, is
-// empty, too large, cannot be read, or is no Word document.
-PrivateCopy makePrivateCopy(int source, const QString& fileName, const QString& privateDir);
+// lower-cased, when it is short and plain. Gives the copy's path. Fails when the file is no
+// regular file (FileMissing), is empty, too large, or no Word document, and with the system's
+// reason when it cannot be read (CannotReadFile, subject `fileName`) or the copy cannot be
+// written (CannotWriteFile, subject the copy).
+Result<QString> makePrivateCopy(int source, const QString& fileName, const QString& privateDir);
 
 } // namespace office::server

@@ -1,10 +1,12 @@
 #include "office/server/ProcessConfinement.h"
 
 #include "common/OfficeLimits.h"
+#include "office/server/ServerCalls.h"
 
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -64,11 +66,18 @@ void lowestCpuPriority() {
     sched_setscheduler(0, SCHED_IDLE, &parameters);
 }
 
-void limitAddressSpace(std::uint64_t bytes) {
+Result<> limitAddressSpace(std::uint64_t bytes) {
     rlimit limit{};
-    limit.rlim_cur = bytes;
-    limit.rlim_max = bytes;
-    setrlimit(RLIMIT_AS, &limit);
+    if (serverCalls().getLimit(RLIMIT_AS, &limit) != 0)
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotStartServer, {}, errno));
+    // Only the privileged may raise a hard limit: a tighter one is kept, as the cap it already is.
+    const rlim_t cap = limit.rlim_max == RLIM_INFINITY ? static_cast<rlim_t>(bytes)
+                                                       : std::min<rlim_t>(bytes, limit.rlim_max);
+    limit.rlim_cur = cap;
+    limit.rlim_max = cap;
+    if (serverCalls().setLimit(RLIMIT_AS, &limit) != 0)
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotStartServer, {}, errno));
+    return {};
 }
 
 } // namespace office::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -26,7 +28,9 @@ bool dieWithParent(pid_t expectedParent);
 // Runs the process, and every thread it starts later, only when nothing else wants the CPU.
 void lowestCpuPriority();
 
-// Caps the address space so that a hostile document cannot make the machine swap.
-void limitAddressSpace(std::uint64_t bytes);
+// Caps the address space at `bytes` so that a hostile document cannot make the machine swap; a
+// cap already tighter (a hard limit the server was started with) stays. Fails, with the
+// system's reason, when the system refuses the cap.
+Result<> limitAddressSpace(std::uint64_t bytes);
 
 } // namespace office::server

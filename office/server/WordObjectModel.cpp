@@ -19,6 +19,8 @@
 #include <QDir>
 
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
 namespace office::server {
 
@@ -44,6 +46,26 @@ wire::Reply exception(const QString& description, HRESULT scode = S_OK) {
     reply.description = description;
     reply.scode = scode;
     return reply;
+}
+
+// How a private copy that could not be made is answered: the code the program acts on, and the
+// description (the system's text where the system refused).
+std::pair<HRESULT, QString> answerOfCopyFailure(const FailureReason& reason) {
+    switch (reason.kind) {
+    case FailureKind::FileMissing:
+        return {word_error::FileMissing, QStringLiteral("the document does not exist")};
+    case FailureKind::FileEmpty:
+        return {word_error::FileEmpty, QStringLiteral("the file is empty")};
+    case FailureKind::TooLarge:
+        return {word_error::TooLarge, QStringLiteral("the document is too large")};
+    case FailureKind::NotWordDocument:
+        return {word_error::NotWordDocument, reason.detail};
+    case FailureKind::CannotReadFile:
+        return {word_error::CannotOpen, reason.detail};
+    default:
+        return {E_FAIL, QStringLiteral("the private copy of the document cannot be written: %1")
+                            .arg(reason.detail)};
+    }
 }
 
 // LibreOffice could not lay the document out: its own words are the description.
@@ -273,19 +295,22 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     // The name gives the copy its name and the fields that name the document their text: the
     // document itself is the open file that came with the request.
     const QString userPath = argument(request, 0).bstr();
-    const PrivateCopy copy = makePrivateCopy(request.attachedFile, userPath, document->folder);
-    QString error = copy.reason;
-    HRESULT failure = copy.failure;
-    if (!copy.path.isEmpty()) {
+    const Result<QString> copy = makePrivateCopy(request.attachedFile, userPath, document->folder);
+    QString error;
+    HRESULT failure = S_OK;
+    if (!copy)
+        std::tie(failure, error) = answerOfCopyFailure(copy.error());
+    const QString copyPath = copy.value_or(QString());
+    if (copy) {
         // A monospace font the machine lacks keeps its widths, in Liberation Mono, when the
         // document says it is one.
         QString fontsError;
-        if (!replaceFonts(m_kit.installPath(), fixedPitchFonts(copy.path),
+        if (!replaceFonts(m_kit.installPath(), fixedPitchFonts(copyPath),
                           QStringLiteral("Liberation Mono"), fontsError) &&
             qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
             std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fontsError));
-        document->document = m_kit.load(copy.path, password, error, failure);
-        if (!document->document && failure == word_error::Damaged && wantsPassword(copy.path))
+        document->document = m_kit.load(copyPath, password, error, failure);
+        if (!document->document && failure == word_error::Damaged && wantsPassword(copyPath))
             failure = word_error::PasswordProtected;
         m_keepsDocumentsFonts =
             m_keepsDocumentsFonts || holdsDocumentsFonts(privateProfileFolder(m_workDir));
@@ -294,7 +319,7 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     // that names it would show the private copy's name, which is no reason to lose its pages.
     if (document->document) {
         QString fieldsError;
-        if (!showUserPathInNameFields(m_kit.installPath(), copy.path, userPath, fieldsError) &&
+        if (!showUserPathInNameFields(m_kit.installPath(), copyPath, userPath, fieldsError) &&
             qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
             std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fieldsError));
     }
@@ -302,7 +327,7 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
         QDir(document->folder).removeRecursively();
         return exception(error, failure);
     }
-    document->copyPath = copy.path;
+    document->copyPath = copyPath;
     const int generation = document->generation;
     application.document = std::move(document);
     return newObject(Kind::Document, applicationId, generation);

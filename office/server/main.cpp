@@ -1,6 +1,8 @@
 // tessaly-office: the program's "Word.Application" automation server. It drives LibreOffice
 // through LibreOfficeKit and answers one request at a time on the channel the program gave it.
 
+#include "common/Result.h"
+#include "common/SystemCalls.h"
 #include "office/protocol/ChannelIo.h"
 #include "office/protocol/WireProtocol.h"
 #include "office/server/AutoCorrectLists.h"
@@ -19,8 +21,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace office;
@@ -52,6 +56,23 @@ bool sendReply(int fd, wire::Reply reply) {
     const QByteArray frame = wire::frame(body);
     return wire::sendAll(fd, frame.constData(), static_cast<size_t>(frame.size()), std::nullopt) ==
            wire::Transfer::Done;
+}
+
+// Answers the program's first request, which waits for the start, with why the server cannot
+// start, and ends the server.
+[[noreturn]] void endWithStartFailure(int channel, const QString& error) {
+    std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(error));
+    wire::Request request;
+    if (readRequest(channel, request)) {
+        if (request.attachedFile >= 0)
+            close(request.attachedFile);
+        wire::Reply reply;
+        reply.hr = automation::CO_E_SERVER_EXEC_FAILURE;
+        reply.source = QStringLiteral("Tessaly Office");
+        reply.description = error;
+        sendReply(channel, reply);
+    }
+    _exit(0);
 }
 
 // LibreOffice must find neither a display nor a proxy that leads anywhere, keeps its temporary
@@ -124,7 +145,11 @@ std::unique_ptr<office::server::OfficeKit> startOffice(const QString& officePath
                                                        const QString& workDir, QString& error) {
     const QString tempDir = workDir + QStringLiteral("/tmp");
     const QString fontDir = workDir + QStringLiteral("/fontconfig");
-    QDir().mkpath(tempDir);
+    if (::mkdir(QFile::encodeName(tempDir).constData(), 0700) != 0 && errno != EEXIST) {
+        error = QStringLiteral("the office server's temporary folder cannot be made: %1")
+                    .arg(systemErrorText(errno));
+        return nullptr;
+    }
     const QString fonts = office::server::writeFontConfiguration(fontDir);
     const QString profileUrl =
         office::server::createPrivateProfile(office::server::privateProfileFolder(workDir));
@@ -172,8 +197,11 @@ int main(int argc, char* argv[]) {
 
     // Nothing the program's side happened to leave open may stay with a server that reads
     // untrusted documents; its channel is all it needs.
-    if (!office::server::closeInheritedDescriptors(channel))
-        return exitUsage;
+    if (const Result<> closed = office::server::closeInheritedDescriptors(channel); !closed)
+        endWithStartFailure(channel,
+                            QStringLiteral("the office server cannot close the descriptors it "
+                                           "was started with: %1")
+                                .arg(closed.error().detail));
 
     const bool isolated = office::server::isolateNetwork();
     const bool privateFolder =
@@ -185,15 +213,23 @@ int main(int argc, char* argv[]) {
         return exitNoParent;
     if (parser.isSet(lowestPriorityOption))
         office::server::lowestCpuPriority();
-    if (const qulonglong limit = parser.value(memoryOption).toULongLong(); limit > 0)
-        office::server::limitAddressSpace(limit);
-    // From here on the server may have threads: the namespaces are made, and the reaper takes
-    // the priority just set.
-    if (office::server::becomeChildSubreaper())
-        office::server::reapOrphansInBackground();
     // Weaker protection is said to the program with the first Application, since this
     // process's own standard error goes nowhere the user looks.
     QStringList weaker;
+    if (const qulonglong limit = parser.value(memoryOption).toULongLong(); limit > 0)
+        if (const Result<> limited = office::server::limitAddressSpace(limit); !limited)
+            weaker << QStringLiteral("no memory cap (the system refused it: %1): a document can "
+                                     "take as much of the machine's memory as it gets")
+                          .arg(limited.error().detail);
+    // From here on the server may have threads: the namespaces are made, and the reaper takes
+    // the priority just set.
+    if (const Result<> reaper = office::server::becomeChildSubreaper(); reaper)
+        office::server::reapOrphansInBackground();
+    else
+        weaker << QStringLiteral("LibreOffice's orphaned helpers are not reaped by the office "
+                                 "server (the system refused it: %1): they go to the reaper "
+                                 "above the program")
+                      .arg(reaper.error().detail);
     if (!isolated)
         weaker << QStringLiteral("no network namespace (the kernel refused one): LibreOffice's "
                                  "settings alone keep documents from reaching the network");
@@ -210,19 +246,9 @@ int main(int argc, char* argv[]) {
     QString error;
     const std::unique_ptr<office::server::OfficeKit> kit =
         startOffice(parser.value(officeOption), workDir, error);
+    if (!kit)
+        endWithStartFailure(channel, error);
     wire::Request request;
-    if (!kit) {
-        // The program's first request waits for the start; it gets the reason as its answer.
-        std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(error));
-        if (readRequest(channel, request)) {
-            wire::Reply reply;
-            reply.hr = automation::CO_E_SERVER_EXEC_FAILURE;
-            reply.source = QStringLiteral("Tessaly Office");
-            reply.description = error;
-            sendReply(channel, reply);
-        }
-        _exit(0);
-    }
 
     office::server::WordObjectModel model(*kit, workDir);
     while (readRequest(channel, request)) {

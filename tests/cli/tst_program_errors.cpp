@@ -152,6 +152,63 @@ private slots:
                  qPrintable(ran.standardError));
     }
 
+    // A record or a claim that the system does not let be read may well vouch for the pictures
+    // or name the folder's document: --skip-existing and --check tell the system's reason, and
+    // the folder stays as it is, rather than take it for none. Run as a user the permissions
+    // stop.
+    void aRecordOrClaimThatCannotBeReadIsTold_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("the record, --skip-existing") << ".tessaly-complete.jpg.json"
+                                                     << "--skip-existing";
+        QTest::newRow("the record, --check") << ".tessaly-complete.jpg.json"
+                                             << "--check";
+        QTest::newRow("the claim, --skip-existing") << ".tessaly-source"
+                                                    << "--skip-existing";
+        QTest::newRow("the claim, --check") << ".tessaly-source"
+                                            << "--check";
+    }
+    void aRecordOrClaimThatCannotBeReadIsTold() {
+        QFETCH(QString, file);
+        QFETCH(QString, option);
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (::geteuid() == 0 && setpriv.isEmpty())
+            QSKIP("root reads everything, and setpriv is not there to run as another user");
+        QTemporaryDir out;
+        const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(out.path(), everyone));
+        const QString document = work.filePath("guarded.docx");
+        QVERIFY(QFile::exists(document) || QFile::copy(twoPages, document));
+        QVERIFY(QFile::setPermissions(work.path(), everyone));
+        QVERIFY(QFile::setPermissions(document, QFile::ReadOwner | QFile::ReadOther));
+        const QStringList command = {"-s", "small", "-o", out.path(), document};
+        QCOMPARE(run({command, {}, {}}).exitCode, 0);
+        const QString unreadable = out.filePath("guarded/" + file);
+        QVERIFY(QFile::setPermissions(unreadable, {}));
+        const QStringList pictures = picturesUnder(out.path()).keys();
+
+        // --check reads its list of documents itself.
+        const QString list = work.filePath("guarded.txt");
+        QVERIFY(fixtures::writeFile(list, QFile::encodeName(document) + '\n'));
+        Started how{option == "--check"
+                        ? QStringList{"--check", list, "-s", "small", "-o", out.path()}
+                        : QStringList{option} + command,
+                    {},
+                    {}};
+        if (::geteuid() == 0)
+            how.arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        QStringLiteral(TESSALY_CONVERT_PATH)} +
+                            how.arguments;
+        const ProgramRun ran = ::geteuid() == 0 ? run(how, setpriv) : run(how);
+        QCOMPARE(ran.exitCode, 1);
+        QVERIFY2(ran.standardError.contains("cannot read " + unreadable.toUtf8() +
+                                            ": Permission denied"),
+                 qPrintable(ran.standardError));
+        QCOMPARE(picturesUnder(out.path()).keys(), pictures);
+        QVERIFY(QFile::exists(unreadable));
+    }
+
     // Where the kernel gives the office server no namespaces of its own, the user hears so once,
     // and the report keeps it.
     void weakerProtectionIsSaid() {
