@@ -57,7 +57,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QCommandLineOption format(
         {"f", "format"},
         "Picture format (jpg): jpg, lossy at --quality, at most 65535 pixels a side, written "
-        "row by row; png, lossless, written row by row; bmp, uncompressed, held whole; webp, "
+        "row by row; png, lossless, written row by row; bmp, uncompressed, written row by row; "
+        "webp, "
         "lossy at --quality or --lossless, at most 16383 pixels a side, held whole; tiff, "
         "every page of a document in one file, pages.tiff (with --layout long or grid one file "
         "a picture), deflate, or CCITT Group 4 with --color mono, written in strips.",

@@ -59,6 +59,17 @@ void toBgr(const QRgb* __restrict pixels, std::uint8_t* __restrict bgr, int widt
     }
 }
 
+// Each row is padded to a multiple of four bytes.
+std::int64_t bytesPerRow(int width) {
+    return (std::int64_t{width} * 3 + 3) / 4 * 4;
+}
+
+bool fitsTheFormat(QSize size) {
+    return !size.isEmpty() &&
+           fileHeaderBytes + infoHeaderBytes + bytesPerRow(size.width()) * size.height() <=
+               std::numeric_limits<std::uint32_t>::max();
+}
+
 } // namespace
 
 bool encodeBmp(const QImage& picture, QIODevice& device) {
@@ -72,15 +83,11 @@ bool encodeBmp(const QImage& picture, QIODevice& device) {
 
 bool encodeBmpRows(QSize size, int dotsPerMeterX, int dotsPerMeterY, const PictureRowSource& row,
                    QIODevice& device) {
-    if (size.isEmpty())
+    if (!fitsTheFormat(size))
         return false;
     const int width = size.width();
     const int height = size.height();
-    // Each row is padded to a multiple of four bytes.
-    const std::int64_t rowBytes = (std::int64_t{width} * 3 + 3) / 4 * 4;
-    if (fileHeaderBytes + infoHeaderBytes + rowBytes * height >
-        std::numeric_limits<std::uint32_t>::max())
-        return false;
+    const std::int64_t rowBytes = bytesPerRow(width);
     const QByteArray header =
         headers(size, dotsPerMeterX, dotsPerMeterY, static_cast<std::uint32_t>(rowBytes));
     if (device.write(header) != header.size())
@@ -99,4 +106,55 @@ bool encodeBmpRows(QSize size, int dotsPerMeterX, int dotsPerMeterY, const Pictu
         bottom -= rows;
     }
     return true;
+}
+
+struct BmpBandWriter::State {
+    QIODevice& device;
+    QSize size;
+    std::int64_t rowBytes = 0;
+    int nextRow = 0;
+    bool ok = false;
+    QByteArray block;
+};
+
+BmpBandWriter::BmpBandWriter(QIODevice& device, QSize size, int dotsPerMeterX, int dotsPerMeterY)
+    : m_state(
+          std::make_unique<State>(State{device, size, bytesPerRow(size.width()), 0, false, {}})) {
+    State& state = *m_state;
+    if (!fitsTheFormat(size) || device.isSequential())
+        return;
+    const QByteArray header =
+        headers(size, dotsPerMeterX, dotsPerMeterY, static_cast<std::uint32_t>(state.rowBytes));
+    state.ok = device.write(header) == header.size();
+}
+
+BmpBandWriter::~BmpBandWriter() = default;
+
+bool BmpBandWriter::addRows(const QImage& band) {
+    State& state = *m_state;
+    const int rows = band.height();
+    if (!state.ok || band.format() != QImage::Format_RGB32 || band.width() != state.size.width() ||
+        state.nextRow + rows > state.size.height())
+        return state.ok = false;
+    // The band's rows lie in the file bottom row first, right below the rows of the bands that
+    // come after it.
+    state.block.fill('\0', static_cast<qsizetype>(state.rowBytes * rows));
+    auto* out = reinterpret_cast<std::uint8_t*>(state.block.data());
+    for (int y = rows - 1; y >= 0; --y, out += state.rowBytes)
+        toBgr(reinterpret_cast<const QRgb*>(band.constScanLine(y)), out, band.width());
+    const qint64 at = fileHeaderBytes + infoHeaderBytes +
+                      state.rowBytes * (state.size.height() - state.nextRow - rows);
+    state.ok =
+        state.device.seek(at) &&
+        state.device.write(state.block.constData(), state.block.size()) == state.block.size();
+    state.nextRow += rows;
+    return state.ok;
+}
+
+bool BmpBandWriter::finish() {
+    State& state = *m_state;
+    state.ok =
+        state.ok && state.nextRow == state.size.height() &&
+        state.device.seek(fileHeaderBytes + infoHeaderBytes + state.rowBytes * state.size.height());
+    return state.ok;
 }

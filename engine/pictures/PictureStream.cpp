@@ -1,5 +1,6 @@
 #include "engine/pictures/PictureStream.h"
 
+#include "engine/pictures/BmpEncoder.h"
 #include "engine/pictures/JpegRowStream.h"
 #include "engine/pictures/PictureEncoder.h"
 #include "engine/pictures/PngEncoder.h"
@@ -42,6 +43,18 @@ public:
 
 private:
     TiffWriter m_tiff;
+};
+
+// A BMP in full colour, each band written to its place in the file.
+class BmpStream : public PictureStream {
+public:
+    BmpStream(QIODevice& device, QSize size, int dotsPerMeter)
+        : m_bmp(device, size, dotsPerMeter, dotsPerMeter) {}
+    bool addRows(const QImage& band) override { return m_bmp.addRows(band); }
+    bool finish() override { return m_bmp.finish(); }
+
+private:
+    BmpBandWriter m_bmp;
 };
 
 // Formats that need the whole picture: the bands are gathered, then encoded as one picture.
@@ -102,6 +115,8 @@ std::unique_ptr<PictureStream> openPictureStream(const QString& format, QIODevic
         return std::make_unique<TiffStream>(device, size, dotsPerMeter, choices.colour);
     if (format == QLatin1String("png") && streamsRows(format, choices))
         return std::make_unique<RowByRowStream<PngRowStream>>(device, size, resolution, resolution);
+    if (format == QLatin1String("bmp") && choices.colour == PictureColour::Full)
+        return std::make_unique<BmpStream>(device, size, resolution);
     const QByteArray writer = writerFormatForFileName(QStringLiteral("picture.") + format);
     if (writer.isEmpty())
         return nullptr;

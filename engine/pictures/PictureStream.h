@@ -22,8 +22,11 @@ public:
     virtual bool finish() = 0;
 };
 
-// Whether `format` goes out row by row as the rows come (JPEG and PNG in full colour, TIFF in any
-// colours); the others are gathered whole and encoded at the end, holding the whole picture.
+// Whether `format` goes out row by row as the rows come, bound only by the format (JPEG and PNG in
+// full colour, TIFF in any colours). The others are kept within kMostPicturePixels: BMP in full
+// colour is written band by band into its place in the file (BmpBandWriter), the rest are
+// gathered whole and encoded at the end, holding the whole picture (libwebp, and Qt's writers for
+// grey and black and white, take only a whole picture).
 bool streamsRows(const QString& format, const EncoderChoices& choices = {});
 
 // A stream of a picture of `size` in `format` ("jpg", "png", "bmp", "webp", "tiff") onto `device`,

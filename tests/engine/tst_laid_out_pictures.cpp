@@ -1,6 +1,7 @@
 #include "engine/pictures/LaidOutPictures.h"
 #include "engine/pictures/PageDrawing.h"
 #include "engine/pictures/PageLayout.h"
+#include "engine/pictures/PictureEncoder.h"
 #include "engine/pictures/PictureLimits.h"
 #include "engine/pictures/PictureStream.h"
 #include "engine/pictures/PictureWriter.h"
@@ -37,6 +38,22 @@ QList<QSize> sizesOf(const QList<PlannedPicture>& pictures) {
         sizes << picture.size;
     return sizes;
 }
+
+// Writes through to another device and cannot seek, like a pipe.
+class SequentialDevice : public QIODevice {
+public:
+    explicit SequentialDevice(QIODevice& target) : m_target(target) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        return m_target.write(data, length);
+    }
+
+private:
+    QIODevice& m_target;
+};
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -181,6 +198,29 @@ private slots:
         } else {
             QCOMPARE(read, picture);
         }
+        // Byte for byte the file of the whole picture, as the gathered one was.
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        QVERIFY(encodePicture(picture, format.toLatin1(), whole, 90));
+        if (format != "jpg")
+            QVERIFY(file.data() == whole.data());
+    }
+
+    // A BMP holds its bottom row first: band by band it can only be written where its rows can be
+    // put in their places, and onto a device that cannot seek it fails instead of writing the
+    // rows in the wrong order.
+    void aBmpInBandsNeedsADeviceThatSeeks() {
+        QImage band(5, 2, QImage::Format_RGB32);
+        band.fill(Qt::red);
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        SequentialDevice pipe(bytes);
+        pipe.open(QIODevice::WriteOnly);
+        const auto stream = openPictureStream("bmp", pipe, QSize(5, 4), -1, 0);
+        QVERIFY(stream);
+        QVERIFY(!stream->addRows(band));
+        QVERIFY(!stream->finish());
+        QVERIFY(bytes.data().isEmpty());
     }
 
     // Pages on the fixed canvas go onto long pictures and into a multi-page TIFF without their
