@@ -51,29 +51,31 @@ QString copyName(const QString& name, int copy) {
     return copy == 1 ? name : QStringLiteral("%1 (%2)").arg(name).arg(copy);
 }
 
+// A folder opened below another, and whether it was made just now.
+struct OpenedFolder {
+    FileDescriptor descriptor;
+    bool created = false;
+};
+
 // Opens (making it where missing) the folder `name` below `at`; `reached` names it in reasons.
-FileDescriptor openOrMakeFolder(int at, const QString& name, const QString& reached, bool& created,
-                                FailureReason& failure) {
+Result<OpenedFolder> openOrMakeFolder(int at, const QString& name, const QString& reached) {
     const QByteArray bytes = encodeLocalPath(name);
-    created = false;
-    if (::mkdirat(at, bytes.constData(), 0777) == 0) {
-        created = true;
-    } else if (errno != EEXIST) {
-        failure = FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, errno);
-        return FileDescriptor();
-    }
+    OpenedFolder opened;
+    if (::mkdirat(at, bytes.constData(), 0777) == 0)
+        opened.created = true;
+    else if (errno != EEXIST)
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, errno));
     bool link = false;
-    FileDescriptor folder(openFolderWithoutFollowing(at, bytes.constData(), link));
-    if (!folder.isOpen()) {
-        const int error = errno;
-        failure = link ? FailureReason::of(FailureKind::LinkNotFollowed, reached)
-                  : error == ENOTDIR
-                      ? FailureReason::of(FailureKind::CannotMakeFolder, reached,
-                                          QStringLiteral("a file of that name is in the way"))
-                      : FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, error);
-        created = false;
-    }
-    return folder;
+    opened.descriptor.reset(openFolderWithoutFollowing(at, bytes.constData(), link));
+    if (opened.descriptor.isOpen())
+        return opened;
+    const int error = errno;
+    if (link)
+        return Failed(FailureReason::of(FailureKind::LinkNotFollowed, reached));
+    if (error == ENOTDIR)
+        return Failed(FailureReason::of(FailureKind::CannotMakeFolder, reached,
+                                        QStringLiteral("a file of that name is in the way")));
+    return Failed(FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, error));
 }
 
 // Takes the folder's lock, waiting while another run holds it. Fails when stopped, or with the
@@ -171,17 +173,17 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
     for (const QString& level : subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached += QLatin1Char('/') + level;
         reachedRelative += (reachedRelative.isEmpty() ? QString() : QStringLiteral("/")) + level;
-        bool created = false;
-        FileDescriptor next =
-            openOrMakeFolder(current->get(), level, reached, created, folder.failure);
-        if (!next.isOpen())
+        Result<OpenedFolder> next = openOrMakeFolder(current->get(), level, reached);
+        if (!next) {
+            folder.failure = next.error();
             return folder;
-        if (created) {
+        }
+        if (next->created) {
             const std::lock_guard entries(claims.entries);
             claims.made.insert(reachedRelative);
         }
         folder.onTheWay << DocumentFolder::OnTheWay{reachedRelative, reached, current};
-        current = std::make_shared<FileDescriptor>(next.release());
+        current = std::make_shared<FileDescriptor>(std::move(next->descriptor));
     }
     folder.parent = current;
 
@@ -203,15 +205,20 @@ DocumentFolder claimDocumentFolder(const QString& outputDir, const QString& subf
         folder.name = encodeLocalPath(candidate);
         auto open = std::make_shared<OpenFolder>();
         open->path = folder.path;
-        open->descriptor.reset(
-            openOrMakeFolder(current->get(), candidate, folder.path, folder.created, folder.failure)
-                .release());
-        if (!open->descriptor.isOpen())
+        Result<OpenedFolder> opened = openOrMakeFolder(current->get(), candidate, folder.path);
+        if (!opened) {
+            folder.created = false;
+            folder.failure = opened.error();
             return folder;
-        // A folder made just now and not taken is not left behind (rmdir: only when empty).
+        }
+        open->descriptor = std::move(opened->descriptor);
+        folder.created = opened->created;
+        // A folder made just now and not taken is not left behind (rmdir: only when empty). The
+        // reason told is why it was not taken: an empty folder that stays all the same is the
+        // lesser matter, and a later run takes it as its own.
         const auto giveUp = [&](FailureReason why) {
             if (folder.created)
-                ::unlinkat(current->get(), folder.name.constData(), AT_REMOVEDIR);
+                outputFolderCalls().remove(current->get(), folder.name.constData(), AT_REMOVEDIR);
             folder.created = false;
             folder.failure = std::move(why);
             return std::move(folder);
