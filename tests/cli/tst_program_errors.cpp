@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +51,23 @@ QStringList filesUnder(const QString& folder) {
     while (it.hasNext())
         files << QDir(folder).relativeFilePath(it.next());
     return files;
+}
+
+// Runs the program with `arguments` as a user whom permissions stop: as nobody (through
+// setpriv) when the test runs as root, who reads everything, else as the test's own user.
+// Empty when that cannot be done.
+std::optional<ProgramRun> runAsUserPermissionsStop(const QStringList& arguments) {
+    if (::geteuid() != 0)
+        return run({arguments, {}, {}});
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        return std::nullopt;
+    return run({QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                            QStringLiteral(TESSALY_CONVERT_PATH)} +
+                    arguments,
+                {},
+                {}},
+               setpriv);
 }
 
 } // namespace
@@ -124,9 +143,6 @@ private slots:
     // What the program may not open fails with the system's reason: a document is not said to
     // be missing, a folder under -r is not left out. Run as a user the permissions stop.
     void whatCannotBeOpenedFailsWithTheSystemsReason() {
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (::geteuid() == 0 && setpriv.isEmpty())
-            QSKIP("root reads everything, and setpriv is not there to run as another user");
         QTemporaryDir tree;
         QTemporaryDir out;
         const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -137,13 +153,11 @@ private slots:
         QVERIFY(QFile::setPermissions(tree.filePath("locked.docx"), {}));
         QVERIFY(QDir(tree.path()).mkdir("locked"));
         QVERIFY(QFile::setPermissions(tree.filePath("locked"), {}));
-        QStringList command = {"-r", "-o", out.path(), tree.path()};
-        Started how{command, {}, {}};
-        if (::geteuid() == 0)
-            how.arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        QStringLiteral(TESSALY_CONVERT_PATH)} +
-                            command;
-        const ProgramRun ran = ::geteuid() == 0 ? run(how, setpriv) : run(how);
+        const std::optional<ProgramRun> refused =
+            runAsUserPermissionsStop({"-r", "-o", out.path(), tree.path()});
+        if (!refused)
+            QSKIP("root reads everything, and setpriv is not there to run as another user");
+        const ProgramRun& ran = *refused;
         QCOMPARE(ran.exitCode, 1);
         QVERIFY2(ran.standardError.contains(
                      "locked.docx: failed: the file cannot be opened: Permission denied") &&
@@ -171,9 +185,6 @@ private slots:
     void aRecordOrClaimThatCannotBeReadIsTold() {
         QFETCH(QString, file);
         QFETCH(QString, option);
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (::geteuid() == 0 && setpriv.isEmpty())
-            QSKIP("root reads everything, and setpriv is not there to run as another user");
         QTemporaryDir out;
         const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                               QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
@@ -191,16 +202,12 @@ private slots:
         // --check reads its list of documents itself.
         const QString list = work.filePath("guarded.txt");
         QVERIFY(fixtures::writeFile(list, QFile::encodeName(document) + '\n'));
-        Started how{option == "--check"
-                        ? QStringList{"--check", list, "-s", "small", "-o", out.path()}
-                        : QStringList{option} + command,
-                    {},
-                    {}};
-        if (::geteuid() == 0)
-            how.arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        QStringLiteral(TESSALY_CONVERT_PATH)} +
-                            how.arguments;
-        const ProgramRun ran = ::geteuid() == 0 ? run(how, setpriv) : run(how);
+        const std::optional<ProgramRun> refused = runAsUserPermissionsStop(
+            option == "--check" ? QStringList{"--check", list, "-s", "small", "-o", out.path()}
+                                : QStringList{option} + command);
+        if (!refused)
+            QSKIP("root reads everything, and setpriv is not there to run as another user");
+        const ProgramRun& ran = *refused;
         QCOMPARE(ran.exitCode, 1);
         QVERIFY2(ran.standardError.contains("cannot read " + unreadable.toUtf8() +
                                             ": Permission denied"),
