@@ -6,6 +6,7 @@
 #include "office/client/ServerKeeper.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/DialogFont.h"
+#include "ui/DialogPrompter.h"
 #include "ui/QtChineseTranslation.h"
 #include "ui/WindowChoices.h"
 
@@ -41,7 +42,8 @@ bool CTessalyApp::InitInstance() {
     office::ServerKeeper servers(options);
     office::registerOfficeServer(servers);
 
-    CTessalyDlg dialog(servers);
+    DialogPrompter screen;
+    CTessalyDlg dialog(servers, screen);
     // The output folder, format, size and the folder documents were last added from come back
     // as they were left.
     QSettings remembered(QSettings::NativeFormat, QSettings::UserScope, productInstanceName(),

@@ -13,7 +13,6 @@
 #include "ui/CAboutDlg.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogFont.h"
-#include "ui/DialogPrompter.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentPathDelegate.h"
 #include "ui/DocumentsInFolder.h"
@@ -86,8 +85,8 @@ QString startingOutputFolder() {
 
 } // namespace
 
-CTessalyDlg::CTessalyDlg(automation::ServerPool& servers)
-    : m_servers(servers), m_hIcon(loadProgramIcon()), m_fileList(this),
+CTessalyDlg::CTessalyDlg(automation::ServerPool& servers, Prompter& prompter)
+    : m_servers(servers), m_prompter(prompter), m_hIcon(loadProgramIcon()), m_fileList(this),
       m_btnAdd(QStringLiteral("添加文件"), this), m_btnRemove(QStringLiteral("移除文件"), this),
       m_btnClear(QStringLiteral("清空列表"), this), m_btnStart(QStringLiteral("开始转换"), this),
       m_btnAbout(QStringLiteral("关于我们"), this),
@@ -539,19 +538,18 @@ void CTessalyDlg::addDocuments(const QStringList& paths) {
     }
     insertDocumentRows(added);
     if (notDocuments > 0)
-        DialogPrompter::information(this,
-                                    onceFor(QStringLiteral("文件必须是doc或docx"), notDocuments,
-                                            QStringLiteral("不是Word文档的文件")));
+        m_prompter.information(this, onceFor(QStringLiteral("文件必须是doc或docx"), notDocuments,
+                                             QStringLiteral("不是Word文档的文件")));
     if (duplicates > 0)
-        DialogPrompter::information(
+        m_prompter.information(
             this, onceFor(kAlreadyListed, duplicates, QStringLiteral("已在列表中的文件")));
     if (!emptyFolders.isEmpty())
-        DialogPrompter::information(
+        m_prompter.information(
             this, QStringLiteral("文件夹中没有可转换的文件：\n%1").arg(emptyFolders.join(u'\n')));
 }
 
 void CTessalyDlg::OnAddFile() {
-    const QStringList paths = DialogPrompter::openFiles(this, documentFileFilter(), m_addFolder);
+    const QStringList paths = m_prompter.openFiles(this, documentFileFilter(), m_addFolder);
     if (paths.isEmpty())
         return;
     m_addFolder = QFileInfo(paths.first()).absolutePath();
@@ -560,7 +558,7 @@ void CTessalyDlg::OnAddFile() {
 
 void CTessalyDlg::OnAddFolder() {
     const QString folder =
-        DialogPrompter::chooseFolder(this, QStringLiteral("请选择要添加的文件夹"), m_addFolder);
+        m_prompter.chooseFolder(this, QStringLiteral("请选择要添加的文件夹"), m_addFolder);
     if (folder.isEmpty())
         return;
     m_addFolder = QDir::cleanPath(folder);
@@ -602,28 +600,28 @@ QList<int> CTessalyDlg::selectedRows() const {
 void CTessalyDlg::OnRemoveFile() {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        DialogPrompter::information(this, QStringLiteral("请选择一项"));
+        m_prompter.information(this, QStringLiteral("请选择一项"));
         return;
     }
     const QString question = rows.size() == 1
                                  ? QStringLiteral("确定删除吗")
                                  : QStringLiteral("确定删除吗\n共选中 %1 个文件").arg(rows.size());
-    if (!DialogPrompter::questionOkCancel(this, question))
+    if (!m_prompter.questionOkCancel(this, question))
         return;
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
         m_fileList.removeRow(*row);
-    DialogPrompter::information(this, kDeleted);
+    m_prompter.information(this, kDeleted);
 }
 
 void CTessalyDlg::OnClearList() {
     if (m_fileList.rowCount() == 0) {
-        DialogPrompter::information(this, QStringLiteral("无可清理文件"));
+        m_prompter.information(this, QStringLiteral("无可清理文件"));
         return;
     }
-    if (!DialogPrompter::questionOkCancel(this, QStringLiteral("确定清空列表吗")))
+    if (!m_prompter.questionOkCancel(this, QStringLiteral("确定清空列表吗")))
         return;
     m_fileList.setRowCount(0);
-    DialogPrompter::information(this, kDeleted);
+    m_prompter.information(this, kDeleted);
 }
 
 // A focused control that is disabled hands the focus to the next one in the tab order, which for
@@ -646,7 +644,7 @@ void CTessalyDlg::setBatchControlsEnabled(bool enabled) {
 
 void CTessalyDlg::OnStartConvert() {
     if (m_fileList.rowCount() == 0) {
-        DialogPrompter::information(this, QStringLiteral("无可转换的文件"));
+        m_prompter.information(this, QStringLiteral("无可转换的文件"));
         return;
     }
     QList<int> rows;
@@ -665,7 +663,7 @@ void CTessalyDlg::OnRetryFailed() {
             rows << row;
     }
     if (rows.isEmpty()) {
-        DialogPrompter::information(this, QStringLiteral("没有转换失败的文件"));
+        m_prompter.information(this, QStringLiteral("没有转换失败的文件"));
         return;
     }
     startBatch(rows);
@@ -685,7 +683,7 @@ void CTessalyDlg::startBatch(const QList<int>& rows) {
     const QString format = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
     const QString problem = outputFolderProblem(outputFolder(), format, size);
     if (!problem.isEmpty()) {
-        DialogPrompter::information(this, problem + QStringLiteral("\n转换未开始。"));
+        m_prompter.information(this, problem + QStringLiteral("\n转换未开始。"));
         return;
     }
     keepFocusOffBatchControls();
@@ -854,13 +852,13 @@ void CTessalyDlg::endBatch() {
     // A dialog that is ending stopped this batch itself; it has no one left to tell.
     if (m_ending)
         return;
-    DialogPrompter::batchSummary(this, m_progress.tallyText(), m_progress.failures(),
-                                 [this](SummaryChoice choice) {
-                                     if (choice == SummaryChoice::OpenFolder)
-                                         openFolder(outputFolder());
-                                     else if (choice == SummaryChoice::RetryFailed)
-                                         OnRetryFailed();
-                                 });
+    m_prompter.batchSummary(this, m_progress.tallyText(), m_progress.failures(),
+                            [this](SummaryChoice choice) {
+                                if (choice == SummaryChoice::OpenFolder)
+                                    openFolder(outputFolder());
+                                else if (choice == SummaryChoice::RetryFailed)
+                                    OnRetryFailed();
+                            });
 }
 
 void CTessalyDlg::showProgressText() {
@@ -893,7 +891,7 @@ void CTessalyDlg::OnTimer() {
 }
 
 void CTessalyDlg::OnChooseFolder() {
-    const QString folder = DialogPrompter::chooseFolder(this, QStringLiteral("请选择一个文件夹"));
+    const QString folder = m_prompter.chooseFolder(this, QStringLiteral("请选择一个文件夹"));
     if (!folder.isEmpty())
         static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))
             ->setText(QDir::toNativeSeparators(QDir::cleanPath(folder)));
@@ -907,7 +905,7 @@ void CTessalyDlg::OnOpenFolder() {
 // the click without any answer.
 void CTessalyDlg::openFolder(const QString& folder) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        DialogPrompter::information(
+        m_prompter.information(
             this, QStringLiteral("没有找到可以打开目录的文件管理器。\n目录：%1").arg(folder));
 }
 
@@ -924,7 +922,7 @@ void CTessalyDlg::OnExit() {
     if (m_batchRunning && m_progress.waiting() > 0)
         question +=
             QStringLiteral("\n还有 %1 个文件等待转换，退出将停止转换。").arg(m_progress.waiting());
-    if (DialogPrompter::questionYesNo(this, question))
+    if (m_prompter.questionYesNo(this, question))
         QDialog::reject();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/BatchProgress.h"
 #include "ui/CTransParentButton.h"
 #include "ui/DocumentTable.h"
+#include "ui/Prompter.h"
 #include "ui/WindowChoices.h"
 #include "ui/WindowNotifier.h"
 
@@ -35,8 +36,9 @@ class CTessalyDlg : public QDialog {
 public:
     // The documents are converted on `servers`, which the program made and which outlive the
     // dialog: one is kept warm while the dialog waits, as many as the batch runs at once while
-    // it runs, and all are ended with the dialog.
-    explicit CTessalyDlg(automation::ServerPool& servers);
+    // it runs, and all are ended with the dialog. Every box and file dialog comes up through
+    // `prompter`.
+    CTessalyDlg(automation::ServerPool& servers, Prompter& prompter);
     // A batch still running is ended first, as when the dialog is closed.
     ~CTessalyDlg() override;
 
@@ -117,6 +119,7 @@ private:
     const QPixmap& skinForCurrentSize();
 
     automation::ServerPool& m_servers;
+    Prompter& m_prompter;
     QIcon m_hIcon;
     DocumentTable m_fileList;
     CTransParentButton m_btnAdd;
@@ -155,6 +158,6 @@ private:
     // Set once the dialog is ending: the end notice of a batch it stopped shows no summary.
     bool m_ending = false;
     std::atomic<bool> m_stopRequested{false};
-    WindowNotifier m_notifier{this, m_stopRequested};
+    WindowNotifier m_notifier{this, m_prompter, m_stopRequested};
     std::unique_ptr<QThread> m_worker;
 };

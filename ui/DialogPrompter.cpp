@@ -5,7 +5,6 @@
 #include "ui/FileDialogLook.h"
 #include "ui/MessageBoxLook.h"
 #include "ui/PasswordDialog.h"
-#include "ui/PromptScript.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -36,21 +35,12 @@ QString DialogPrompter::caption() {
 }
 
 void DialogPrompter::information(QWidget* owner, const QString& text) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::Information, text, caption());
-        return;
-    }
     askPlainBox(owner, text, QMessageBox::Ok);
 }
 
 QMessageBox* DialogPrompter::warningWithoutWaiting(QWidget* owner, const QString& text,
                                                    const QString& detail,
                                                    std::function<void()> dismissed) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::Warning, text, caption(), detail);
-        dismissed();
-        return nullptr;
-    }
     auto* box = new QMessageBox(QMessageBox::Warning, caption(), text, QMessageBox::Ok, owner);
     box->setInformativeText(detail);
     fitMessageBox(*box);
@@ -64,11 +54,6 @@ QMessageBox* DialogPrompter::warningWithoutWaiting(QWidget* owner, const QString
 QDialog* DialogPrompter::askPasswordWithoutWaiting(
     QWidget* owner, const QString& documentPath,
     std::function<void(std::optional<IConversionNotifier::PasswordAnswer>)> answered) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::Password, QStringLiteral("请输入密码"), caption(), documentPath);
-        answered(script->takePassword());
-        return nullptr;
-    }
     auto* dialog = new PasswordDialog(owner, documentPath);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog,
@@ -78,26 +63,14 @@ QDialog* DialogPrompter::askPasswordWithoutWaiting(
 }
 
 bool DialogPrompter::questionOkCancel(QWidget* owner, const QString& text) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::QuestionOkCancel, text, caption());
-        return script->takeConfirmation();
-    }
     return askPlainBox(owner, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 bool DialogPrompter::questionYesNo(QWidget* owner, const QString& text) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::QuestionYesNo, text, caption());
-        return script->takeConfirmation();
-    }
     return askPlainBox(owner, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString DialogPrompter::openFile(QWidget* owner, const QString& filter) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::OpenFile, filter, QString());
-        return script->takePath();
-    }
     QFileDialog dialog(owner, QString(), QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -106,10 +79,6 @@ QString DialogPrompter::openFile(QWidget* owner, const QString& filter) {
 
 QStringList DialogPrompter::openFiles(QWidget* owner, const QString& filter,
                                       const QString& startFolder) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::OpenFile, filter, QString());
-        return script->takePaths();
-    }
     QFileDialog dialog(owner, QString(), startFolder, filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -118,10 +87,6 @@ QStringList DialogPrompter::openFiles(QWidget* owner, const QString& filter,
 
 QString DialogPrompter::chooseFolder(QWidget* owner, const QString& title,
                                      const QString& startFolder) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::ChooseFolder, title, QString());
-        return script->takePath();
-    }
     QFileDialog dialog(owner, title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -130,11 +95,6 @@ QString DialogPrompter::chooseFolder(QWidget* owner, const QString& title,
 
 void DialogPrompter::batchSummary(QWidget* owner, const QString& tally, const QStringList& failures,
                                   std::function<void(SummaryChoice)> chosen) {
-    if (PromptScript* script = PromptScript::active()) {
-        script->record(PromptKind::Summary, tally, caption(), failures.join(u'\n'));
-        chosen(script->takeSummaryChoice());
-        return;
-    }
     auto* summary = new BatchSummaryDialog(owner, caption(), tally, failures);
     summary->setAttribute(Qt::WA_DeleteOnClose);
     // The window takes the keyboard back, so that Enter after the summary asks before leaving

@@ -1,7 +1,6 @@
 #include "ui/WindowNotifier.h"
 
 #include "common/ChineseFailureDetail.h"
-#include "ui/DialogPrompter.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -25,8 +24,9 @@ QString aboutText(const FailureReason& cause) {
 
 } // namespace
 
-WindowNotifier::WindowNotifier(QWidget* owner, const std::atomic<bool>& stopRequested)
-    : m_owner(owner), m_stopRequested(stopRequested) {}
+WindowNotifier::WindowNotifier(QWidget* owner, Prompter& prompter,
+                               const std::atomic<bool>& stopRequested)
+    : m_owner(owner), m_prompter(prompter), m_stopRequested(stopRequested) {}
 
 // A box still up belongs to the owner and may outlive this object; its closing must not
 // reach back here.
@@ -87,7 +87,7 @@ void WindowNotifier::showPasswordDialog(const QString& documentPath, quint64 mes
         dismiss(message);
         return;
     }
-    m_passwordDialog = DialogPrompter::askPasswordWithoutWaiting(
+    m_passwordDialog = m_prompter.askPasswordWithoutWaiting(
         m_owner, documentPath, [this, message, answer](std::optional<PasswordAnswer> given) {
             {
                 std::lock_guard lock(m_mutex);
@@ -102,8 +102,8 @@ void WindowNotifier::showBox(const QString& text, const QString& detail, quint64
         dismiss(message);
         return;
     }
-    m_box = DialogPrompter::warningWithoutWaiting(m_owner, text, detail,
-                                                  [this, message] { dismiss(message); });
+    m_box = m_prompter.warningWithoutWaiting(m_owner, text, detail,
+                                             [this, message] { dismiss(message); });
 }
 
 void WindowNotifier::dismiss(quint64 message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/batch/ConversionNotifier.h"
+#include "ui/Prompter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +28,8 @@ class WindowNotifier : public QObject, public IConversionNotifier {
     Q_OBJECT
 public:
     // `stopRequested` belongs to the batch: once it is set, messages are no longer shown.
-    WindowNotifier(QWidget* owner, const std::atomic<bool>& stopRequested);
+    // The boxes come up through `prompter`.
+    WindowNotifier(QWidget* owner, Prompter& prompter, const std::atomic<bool>& stopRequested);
     ~WindowNotifier() override;
 
     // Called on the window's thread before a batch's worker starts: every text may come up once.
@@ -50,6 +52,7 @@ private:
                             std::shared_ptr<std::optional<PasswordAnswer>> answer);
 
     QWidget* m_owner;
+    Prompter& m_prompter;
     const std::atomic<bool>& m_stopRequested;
     std::mutex m_oneBoxAtATime;     // held by a calling thread while its box is up
     QSet<QString> m_shownThisBatch; // guarded by m_oneBoxAtATime

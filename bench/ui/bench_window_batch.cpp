@@ -7,9 +7,10 @@
 //     (default: 3 rounds; without documents, the .doc and .docx files in $TESSALY_SAMPLES)
 #include "office/client/OfficeServer.h"
 #include "office/client/ServerKeeper.h"
+#include "tests/ui/PromptScript.h"
+#include "tests/ui/ScriptedPrompter.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/ControlIds.h"
-#include "ui/PromptScript.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,8 +38,10 @@ double windowBatchSeconds(const QStringList& documents,
     office::ServerKeeper servers(options);
     office::registerOfficeServer(servers);
     QTemporaryDir out;
-    CTessalyDlg dialog(servers);
-    PromptScript quiet; // a failed page would otherwise wait for a person
+    // A failed page would otherwise wait for a person.
+    ScriptedPrompter prompter;
+    PromptScript quiet;
+    CTessalyDlg dialog(servers, prompter);
     dialog.OnDropFiles(documents);
     static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->setText(out.path());
     // A user takes a moment between opening the window and pressing Start.

@@ -1,9 +1,10 @@
 #include "tests/ui/WindowTestKit.h"
 
 #include "tests/engine/FakeWord.h"
+#include "tests/ui/PromptScript.h"
+#include "tests/ui/ScriptedPrompter.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/ControlIds.h"
-#include "ui/PromptScript.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,6 +21,11 @@ namespace window_test {
 automation::ServerPool& noServers() {
     static FakeServerPool none;
     return none;
+}
+
+Prompter& scriptedPrompts() {
+    static ScriptedPrompter prompter;
+    return prompter;
 }
 
 QTableWidget* fileList(const CTessalyDlg& dialog) {

@@ -10,6 +10,7 @@ namespace automation {
 class ServerPool;
 }
 class PromptScript;
+class Prompter;
 class QTableWidget;
 
 // What the window tests do to the main dialog again and again.
@@ -17,6 +18,8 @@ namespace window_test {
 
 // Servers for a window whose batches use the fake Word: none to keep or end.
 automation::ServerPool& noServers();
+// Prompts that a PromptScript answers while one exists (ScriptedPrompter).
+Prompter& scriptedPrompts();
 
 QTableWidget* fileList(const CTessalyDlg& dialog);
 // Column 1 of every row, top row first.

@@ -3,6 +3,7 @@
 #include "engine/batch/ConvertProgress.h"
 #include "tests/engine/FakeWord.h"
 #include "tests/engine/TestPdf.h"
+#include "tests/ui/PromptScript.h"
 #include "tests/ui/UrlRecorder.h"
 #include "tests/ui/WindowTestKit.h"
 #include "ui/BatchProgress.h"
@@ -11,7 +12,6 @@
 #include "ui/CTessalyDlg.h"
 #include "ui/ControlIds.h"
 #include "ui/OutputFolderCheck.h"
-#include "ui/PromptScript.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,7 +191,7 @@ void ConversionControlTest::openFolderWithoutAFileManagerSaysSo() {
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", empty.path().toLocal8Bit());
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     setOutputFolder(dialog, "/srv/输出");
     PromptScript script;
     static_cast<QPushButton*>(dialog.control(IDC_OPEN_DIR))->click();
@@ -222,7 +222,7 @@ void ConversionControlTest::outputFolderIsCheckedOnceBeforeTheBatch() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QString out = folder.startsWith('/') ? folder : stage.root.filePath(folder);
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
     setOutputFolder(dialog, out);
     g_jobFiles.clear();
@@ -312,7 +312,7 @@ void ConversionControlTest::progressInNumbersWhileTheBatchRuns() {
     Stage stage(2);
     PageGate gate;
     gate.install(*stage.word, 4); // the second page of the second document
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog,
                   {stage.document("a.docx"), stage.document("b.docx"), stage.document("c.docx")});
     setOutputFolder(dialog, stage.out);
@@ -339,7 +339,7 @@ void ConversionControlTest::stopEndsTheBatchAfterThePictureBeingWritten() {
     Stage stage(3);
     PageGate gate;
     gate.install(*stage.word, 2);
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     listDocuments(dialog,
@@ -383,7 +383,7 @@ void ConversionControlTest::theSummaryListsTheFailuresAndLeadsOn() {
     stage.word->script.failOpenFor = stage.document("b.docx");
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
     setOutputFolder(dialog, stage.out);
     PromptScript script;
@@ -405,7 +405,7 @@ void ConversionControlTest::theSummaryListsTheFailuresAndLeadsOn() {
 void ConversionControlTest::retryConvertsOnlyTheFailedRows() {
     Stage stage;
     stage.word->script.failOpenFor = stage.document("b.docx");
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     const QStringList documents{stage.document("a.docx"), stage.document("b.docx"),
                                 stage.document("c.docx")};
     listDocuments(dialog, documents);
@@ -474,7 +474,7 @@ void ConversionControlTest::theSummaryBoxCopiesTheFailures() {
 void ConversionControlTest::doubleClickOnAConvertedRowOpensItsFolder() {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     listDocuments(dialog, {"/docs/a.docx", "/docs/b.docx", "/docs/c.docx"});
@@ -498,7 +498,7 @@ void ConversionControlTest::doubleClickOnAConvertedRowOpensItsFolder() {
 }
 
 void ConversionControlTest::startWithAnEmptyListChangesNothing() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     g_jobFiles = QStringList{QStringLiteral("untouched")};
     PromptScript script;
     static_cast<QPushButton*>(dialog.control(IDC_START_CONVERT))->click();
@@ -512,7 +512,7 @@ void ConversionControlTest::startWithAnEmptyListChangesNothing() {
 
 void ConversionControlTest::startRunsTheListFromTheTopRowDown() {
     Stage stage;
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QStringList documents{stage.document("c.docx"), stage.document("a.doc"),
@@ -574,7 +574,7 @@ void ConversionControlTest::rowsReadTheOutcomeOfTheirDocument() {
         stage.word->script.failOpenFor = stage.document(failingDocument);
     if (!wordAvailable)
         unregisterFakeWord();
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
     setOutputFolder(dialog, stage.out);
 
@@ -606,7 +606,7 @@ void ConversionControlTest::formatAndSizeAtStartServeTheWholeBatch() {
     QFETCH(QSize, pictureSize);
 
     Stage stage;
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
     setOutputFolder(dialog, stage.out);
     auto* formats = static_cast<QComboBox*>(dialog.control(IDC_IMAGE_FORMAT));
@@ -633,7 +633,7 @@ void ConversionControlTest::formatAndSizeAtStartServeTheWholeBatch() {
 // "显示修订" the batch draws tracked changes too.
 void ConversionControlTest::theLongPictureChoiceStacksEachDocumentsPages() {
     Stage stage;
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog, {stage.document("a.docx")});
     setOutputFolder(dialog, stage.out);
     static_cast<QComboBox*>(dialog.control(IDC_IMAGE_FORMAT))->setCurrentText("png");
@@ -697,7 +697,7 @@ void ConversionControlTest::failedRowsSayWhy() {
     QFETCH(QString, state);
     QFETCH(QString, toolTip);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog, {QStringLiteral("/docs/x.docx"), QStringLiteral("/docs/y.docx")});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -726,7 +726,7 @@ void ConversionControlTest::indicatorSteps() {
     QFETCH(QString, events);
     QFETCH(int, blackSquare);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     listDocuments(dialog, {QStringLiteral("/docs/a.docx")});
     for (const QChar event : events) {
         if (event == u't')
@@ -762,7 +762,7 @@ void ConversionControlTest::enterKeepsAskingThroughABatch() {
     QFETCH(QString, key);
 
     Stage stage;
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -818,7 +818,7 @@ void ConversionControlTest::everyWayOutAsks() {
     QFETCH(QString, way);
     QFETCH(bool, answer);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     PromptScript script;
@@ -873,7 +873,7 @@ void ConversionControlTest::endingDuringABatch() {
         }
         return automation::Variant::fromBytes(blank);
     };
-    CTessalyDlg dialog(servers);
+    CTessalyDlg dialog(servers, window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     listDocuments(dialog, {stage.document("a.docx"), stage.document("b.docx")});
@@ -933,7 +933,7 @@ void ConversionControlTest::choosingTheOutputFolder() {
     QFETCH(QString, chosen);
     QFETCH(QString, shown);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     setOutputFolder(dialog, "/before");
     PromptScript script;
     script.chooseNext(chosen);
@@ -948,7 +948,7 @@ void ConversionControlTest::choosingTheOutputFolder() {
 void ConversionControlTest::openFolderOpensTheShownFolder() {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     setOutputFolder(dialog, "/srv/输出 文件");
     PromptScript script;
     static_cast<QPushButton*>(dialog.control(IDC_OPEN_DIR))->click();

@@ -1,9 +1,9 @@
 #include "engine/batch/ConvertProgress.h"
+#include "tests/ui/PromptScript.h"
 #include "tests/ui/WindowTestKit.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/ControlIds.h"
-#include "ui/PromptScript.h"
 #include "ui/WindowChoices.h"
 #include "ui/WindowFit.h"
 
@@ -170,7 +170,7 @@ void MainDialogTest::resizingGivesTheListTheRoom_data() {
 // its shape.
 void MainDialogTest::resizingGivesTheListTheRoom() {
     QFETCH(QSize, change);
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QSize before = dialog.size();
@@ -223,7 +223,7 @@ void MainDialogTest::theWindowFitsTheScreen_data() {
 void MainDialogTest::theWindowFitsTheScreen() {
     QFETCH(QSize, available);
     QFETCH(QSize, fitted);
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     QCOMPARE(dialog.minimumSize(), QSize(614, 521));
     QCOMPARE(fittedWindowSize(dialog.size(), dialog.minimumSize(), available, 32), fitted);
 }
@@ -235,7 +235,7 @@ void MainDialogTest::choicesAreRememberedForTheNextRun() {
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(documents));
     QSettings settings(folders.filePath("window.conf"), QSettings::IniFormat);
     {
-        CTessalyDlg first(window_test::noServers());
+        CTessalyDlg first(window_test::noServers(), window_test::scriptedPrompts());
         PromptScript script;
         script.chooseNext(out);
         first.OnChooseFolder();
@@ -245,7 +245,7 @@ void MainDialogTest::choicesAreRememberedForTheNextRun() {
         static_cast<QRadioButton*>(first.control(IDC_SIZE_LARGE))->setChecked(true);
         saveWindowChoices(settings, first.choices());
     }
-    CTessalyDlg next(window_test::noServers());
+    CTessalyDlg next(window_test::noServers(), window_test::scriptedPrompts());
     next.restoreChoices(loadWindowChoices(settings));
     QCOMPARE(static_cast<QLineEdit*>(next.control(IDC_OUTPUT_DIR))->text(), out);
     QCOMPARE(static_cast<QComboBox*>(next.control(IDC_IMAGE_FORMAT))->currentText(), "png");
@@ -253,7 +253,7 @@ void MainDialogTest::choicesAreRememberedForTheNextRun() {
     QCOMPARE(next.choices().addFolder, documents);
 
     // What no longer holds leaves the defaults.
-    CTessalyDlg fresh(window_test::noServers());
+    CTessalyDlg fresh(window_test::noServers(), window_test::scriptedPrompts());
     const WindowChoices defaults = fresh.choices();
     fresh.restoreChoices({folders.filePath("gone"), "gif", 7, folders.filePath("gone too")});
     QCOMPARE(fresh.choices().outputFolder, defaults.outputFolder);
@@ -304,7 +304,7 @@ void MainDialogTest::foldersBringTheirDocumentsInOrder() {
     DocumentTree tree;
     const QString loose = tree.root.filePath("loose.docx");
     QVERIFY(makeFile(loose));
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/old.doc"});
     PromptScript script;
     if (way == "drop") {
@@ -331,7 +331,7 @@ void MainDialogTest::foldersBringTheirDocumentsInOrder() {
 void MainDialogTest::aFolderWithoutDocumentsIsSaid() {
     QTemporaryDir empty;
     QVERIFY(makeFile(empty.filePath("notes.txt")));
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     PromptScript script;
     dialog.OnDropFiles({empty.path()});
     QCOMPARE(script.shownTexts(),
@@ -344,7 +344,7 @@ void MainDialogTest::hundredsAtOnce() {
     QStringList dropped;
     for (int i = 1; i <= 500; ++i)
         dropped << QStringLiteral("/docs/第%1号.docx").arg(i);
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, dropped.mid(100, 250));
     PromptScript script;
     dialog.OnDropFiles(dropped);
@@ -359,7 +359,7 @@ void MainDialogTest::hundredsAtOnce() {
         made << folder.filePath(QStringLiteral("%1.docx").arg(i));
         QVERIFY(makeFile(made.last()));
     }
-    CTessalyDlg second(window_test::noServers());
+    CTessalyDlg second(window_test::noServers(), window_test::scriptedPrompts());
     PromptScript quiet;
     second.OnDropFiles({folder.path()});
     QCOMPARE(column(second, 0), made);
@@ -367,7 +367,7 @@ void MainDialogTest::hundredsAtOnce() {
 }
 
 void MainDialogTest::deleteRemovesTheSelectedRows() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc", "/d/D.doc"});
     QVERIFY(showActive(dialog));
     QTableWidget* list = fileList(dialog);
@@ -393,7 +393,7 @@ void MainDialogTest::deleteRemovesTheSelectedRows() {
 }
 
 void MainDialogTest::theListsMenuOffersTheSameCommands() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc"});
     dialog.OnConvertProgress(0, kDocumentFailed);
     dialog.OnConvertProgress(1, kDocumentConverted, {}, 2, "/out/B");
@@ -421,7 +421,7 @@ void MainDialogTest::theListsMenuOffersTheSameCommands() {
 }
 
 void MainDialogTest::freshStartHasTheDefaults() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tessaly V8.2"));
     // It opens at the template's size and can be made larger, or smaller down to half the
     // list, to fit the screen.
@@ -472,7 +472,7 @@ void MainDialogTest::outputFolderIsTheWholeCurrentDirectory() {
     QVERIFY(QDir().mkpath(deep));
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(deep));
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     QDir::setCurrent(previous);
     QCOMPARE(static_cast<QLineEdit*>(dialog.control(IDC_OUTPUT_DIR))->text(), deep);
 }
@@ -512,7 +512,7 @@ void MainDialogTest::addingThroughTheFileDialog() {
     QFETCH(QStringList, rows);
     QFETCH(QStringList, messages);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, existing);
     PromptScript script;
     script.chooseNext(chosen);
@@ -582,7 +582,7 @@ void MainDialogTest::dropping() {
     QFETCH(QStringList, rows);
     QFETCH(QStringList, messages);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, existing);
     PromptScript script;
     dialog.OnDropFiles(dropped);
@@ -593,7 +593,7 @@ void MainDialogTest::dropping() {
 
 // What a file manager drops is a URI list; only local files are documents to convert.
 void MainDialogTest::dropEventTakesLocalFilesOnly() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/d/A.doc"), QUrl("https://example.org/B.doc"),
                   QUrl::fromLocalFile("/d/folder with space/C.docx")});
@@ -610,7 +610,7 @@ void MainDialogTest::dropEventTakesLocalFilesOnly() {
 }
 
 void MainDialogTest::dropsAreIgnoredWhileAddIsDisabled() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.control(IDC_ADD_FILE)->setEnabled(false);
     PromptScript script;
     dialog.OnDropFiles({"/d/A.doc", "/d/notes.txt"});
@@ -649,7 +649,7 @@ void MainDialogTest::removing() {
     QFETCH(QStringList, rows);
     QFETCH(QStringList, messages);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc"});
     QTableWidget* list = fileList(dialog);
     for (int row : selected)
@@ -686,7 +686,7 @@ void MainDialogTest::clearing() {
     QFETCH(int, rowsLeft);
     QFETCH(QStringList, messages);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, existing);
     PromptScript script;
     for (bool answer : answers)
@@ -701,7 +701,7 @@ void MainDialogTest::clearing() {
 void MainDialogTest::messagesAreCaptionedWithTheApplicationName() {
     const QString previous = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("renamed-tool"));
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     PromptScript script;
     dialog.OnClearList();
     QCoreApplication::setApplicationName(previous);
@@ -738,7 +738,7 @@ void MainDialogTest::enterAwayFromAButtonAsksBeforeLeaving() {
     QFETCH(int, key);
     QFETCH(bool, answer);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/A.doc", "/d/B.doc"});
     QVERIFY(showActive(dialog));
     fileList(dialog)->selectRow(1);
@@ -759,7 +759,7 @@ void MainDialogTest::enterAwayFromAButtonAsksBeforeLeaving() {
 }
 
 void MainDialogTest::enterOnAFocusedButtonClicksIt() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QWidget* add = dialog.control(IDC_ADD_FILE);
@@ -774,7 +774,7 @@ void MainDialogTest::enterOnAFocusedButtonClicksIt() {
 // The list is one stop, the three sizes are one more (their checked choice), and the hidden
 // default button is none.
 void MainDialogTest::tabVisitsEveryControlOnce() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/A.doc", "/d/B.doc"});
     QVERIFY(showActive(dialog));
     static_cast<QRadioButton*>(dialog.control(IDC_SIZE_SMALL))->setChecked(true);
@@ -803,7 +803,7 @@ void MainDialogTest::tabVisitsEveryControlOnce() {
 }
 
 void MainDialogTest::arrowKeysMoveBetweenRows() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/A.doc", "/d/B.doc", "/d/C.doc"});
     QVERIFY(showActive(dialog));
     QTableWidget* list = fileList(dialog);
@@ -845,7 +845,7 @@ void MainDialogTest::arrowKeysMoveBetweenSizes() {
     QFETCH(QList<int>, keys);
     QFETCH(int, chosen);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     QVERIFY(showActive(dialog));
     dialog.control(IDC_OPEN_DIR)->setFocus();
     QTRY_COMPARE(focusedControlId(), int(IDC_OPEN_DIR));
@@ -890,7 +890,7 @@ void MainDialogTest::longPathsKeepTheirFileNameInView() {
     QFETCH(bool, shortened);
 
     DrawnCellTexts drawn;
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {path});
     QVERIFY(showActive(dialog));
     QTableWidget* list = fileList(dialog);
@@ -909,7 +909,7 @@ void MainDialogTest::longPathsKeepTheirFileNameInView() {
 }
 
 void MainDialogTest::aboutOpensFromTheButtonAndTheMenuCommand() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QString about = QStringLiteral("关于 Tessaly");
@@ -932,7 +932,7 @@ void MainDialogTest::columnsFitTheList() {
     QFETCH(int, rows);
     QFETCH(bool, scrolls);
 
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     QStringList paths;
     for (int i = 0; i < rows; ++i)
         paths << QStringLiteral("/文档/报告 %1.docx").arg(i);
@@ -949,7 +949,7 @@ void MainDialogTest::columnsFitTheList() {
 // Each finished row brings the next one into view while the user watches the batch; once they
 // have scrolled away the list stays where they put it, until they come back to the batch.
 void MainDialogTest::theListFollowsTheBatchUnlessScrolledAway() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     QStringList paths;
     for (int i = 0; i < 200; ++i)
         paths << QStringLiteral("/d/%1.docx").arg(i);
@@ -983,7 +983,7 @@ void MainDialogTest::theListFollowsTheBatchUnlessScrolledAway() {
 // Each tab stop shows that it has the focus: the flat buttons and the list draw a dotted frame
 // of their own, the other controls the style's mark. Only the frame changes.
 void MainDialogTest::everyFocusedControlShowsItsFocus() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     addRows(dialog, {"/d/A.doc"});
     QVERIFY(showActive(dialog));
     QTableWidget* list = fileList(dialog);

@@ -129,13 +129,13 @@ void QtDialogsTest::messageBoxesShowTheirCaptionWhole() {
         buttonsCentred = box.findChild<QDialogButtonBox*>()->centerButtons();
     };
     if (kind == "notice") {
-        lookAtModal<QMessageBox>([&] { DialogPrompter::information(&owner, text); }, look);
+        lookAtModal<QMessageBox>([&] { DialogPrompter().information(&owner, text); }, look);
     } else if (kind == "yes/no") {
-        lookAtModal<QMessageBox>([&] { DialogPrompter::questionYesNo(&owner, text); }, look);
+        lookAtModal<QMessageBox>([&] { DialogPrompter().questionYesNo(&owner, text); }, look);
     } else if (kind == "ok/cancel") {
-        lookAtModal<QMessageBox>([&] { DialogPrompter::questionOkCancel(&owner, text); }, look);
+        lookAtModal<QMessageBox>([&] { DialogPrompter().questionOkCancel(&owner, text); }, look);
     } else {
-        QMessageBox* box = DialogPrompter::warningWithoutWaiting(
+        QMessageBox* box = DialogPrompter().warningWithoutWaiting(
             &owner, text,
             QStringLiteral("无法写入图片 /home/user/我的 文档 2024/输出图片/第一季度 报告 "
                            "很长的标题名称/12.jpg：No space left on device"),
@@ -169,7 +169,7 @@ void QtDialogsTest::warningNamesWhatItIsAbout() {
     QWidget owner;
     const QString detail = QStringLiteral("无法写入图片 /out/报告/3.png：No space left on device");
     bool dismissed = false;
-    QMessageBox* box = DialogPrompter::warningWithoutWaiting(
+    QMessageBox* box = DialogPrompter().warningWithoutWaiting(
         &owner, QStringLiteral("缓存图像文件失败！"), detail, [&] { dismissed = true; });
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("缓存图像文件失败！"));
@@ -183,7 +183,7 @@ void QtDialogsTest::standardButtonsSpeakChinese() {
     QWidget owner;
     QStringList buttons;
     lookAtModal<QMessageBox>(
-        [&] { DialogPrompter::questionYesNo(&owner, QStringLiteral("您确定要退出吗 ?")); },
+        [&] { DialogPrompter().questionYesNo(&owner, QStringLiteral("您确定要退出吗 ?")); },
         [&](QMessageBox& box) {
             buttons << box.button(QMessageBox::Yes)->text() << box.button(QMessageBox::No)->text();
         });
@@ -247,12 +247,13 @@ void QtDialogsTest::fileDialogGivesItsColumnsRoom() {
     };
     if (forFolders)
         lookAtModal<QFileDialog>(
-            [&] { DialogPrompter::chooseFolder(&owner, QStringLiteral("请选择一个文件夹")); },
+            [&] { DialogPrompter().chooseFolder(&owner, QStringLiteral("请选择一个文件夹")); },
             look);
     else
         lookAtModal<QFileDialog>(
             [&] {
-                DialogPrompter::openFile(&owner, QStringLiteral("文件(*.doc;*.docx) (*doc *docx)"));
+                DialogPrompter().openFile(&owner,
+                                          QStringLiteral("文件(*.doc;*.docx) (*doc *docx)"));
             },
             look);
 

@@ -26,7 +26,7 @@ private slots:
 };
 
 void SkinTest::pictureFillsTheWholeWindow() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     const QImage shot = dialog.grab().toImage();
     const int w = shot.width();
     const int h = shot.height();
@@ -38,7 +38,7 @@ void SkinTest::pictureFillsTheWholeWindow() {
 }
 
 void SkinTest::headingArtworkStaysInItsBand() {
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     const QImage shot = dialog.grab().toImage();
     const int w = shot.width();
     const int h = shot.height();
@@ -57,7 +57,7 @@ void SkinTest::headingArtworkStaysInItsBand() {
 
 void SkinTest::windowIconIsTheProgramIcon() {
     registerTessalyResources();
-    CTessalyDlg dialog(window_test::noServers());
+    CTessalyDlg dialog(window_test::noServers(), window_test::scriptedPrompts());
     const QImage expected = QImage(QStringLiteral(":/tessaly.png"))
                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!expected.isNull());

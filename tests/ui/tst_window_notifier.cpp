@@ -1,9 +1,10 @@
 // The engine's messages as the window shows them, and how the worker waits for them.
 #include "ui/WindowNotifier.h"
 
+#include "tests/ui/PromptScript.h"
+#include "tests/ui/WindowTestKit.h"
 #include "ui/DialogPrompter.h"
 #include "ui/PasswordDialog.h"
-#include "ui/PromptScript.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -107,7 +108,7 @@ void WindowNotifierTest::aPasswordIsAskedForAndGivenOnce() {
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     std::atomic<bool> stop{false};
-    WindowNotifier notifier(&owner, stop);
+    WindowNotifier notifier(&owner, window_test::scriptedPrompts(), stop);
     std::optional<IConversionNotifier::PasswordAnswer> answer;
     std::atomic<bool> returned{false};
     std::thread worker([&] {
@@ -154,7 +155,7 @@ void WindowNotifierTest::endingTheBatchLetsAPasswordQuestionGo() {
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     std::atomic<bool> stop{false};
-    WindowNotifier notifier(&owner, stop);
+    WindowNotifier notifier(&owner, window_test::scriptedPrompts(), stop);
     std::optional<IConversionNotifier::PasswordAnswer> answer{{"not asked", false}};
     std::atomic<bool> returned{false};
     std::thread worker([&] {
@@ -177,7 +178,7 @@ void WindowNotifierTest::aCauseComesUpOnceABatch() {
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     std::atomic<bool> stop{false};
-    WindowNotifier notifier(&owner, stop);
+    WindowNotifier notifier(&owner, window_test::scriptedPrompts(), stop);
     notifier.beginBatch();
     const QString full = QStringLiteral("缓存图像文件失败！");
     {
@@ -216,7 +217,7 @@ void WindowNotifierTest::messagesFromSeveralThreadsComeOneBoxAtATime() {
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     std::atomic<bool> stop{false};
-    WindowNotifier notifier(&owner, stop);
+    WindowNotifier notifier(&owner, window_test::scriptedPrompts(), stop);
     MessageWorker first(notifier, stop, QStringLiteral("缓存图像文件失败！"));
     MessageWorker second(notifier, stop, QStringLiteral("无法启动Word服务器!"));
     const auto visibleBoxes = [&owner] {
@@ -249,7 +250,7 @@ void WindowNotifierTest::aWarningOwnedByTheWindowHoldsTheWorker() {
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     std::atomic<bool> stop{false};
-    WindowNotifier notifier(&owner, stop);
+    WindowNotifier notifier(&owner, window_test::scriptedPrompts(), stop);
     const QString text = QStringLiteral("缓存图像文件失败！");
     MessageWorker worker(notifier, stop, text);
 
@@ -278,7 +279,7 @@ void WindowNotifierTest::nothingIsShownOnceTheBatchIsEnding() {
     QWidget owner;
     owner.show();
     std::atomic<bool> stop{true};
-    WindowNotifier notifier(&owner, stop);
+    WindowNotifier notifier(&owner, window_test::scriptedPrompts(), stop);
     // Called here, on the window's own thread: were it to wait for a box, it would never return.
     notifier.showMessage(QStringLiteral("无法启动Word服务器!"));
     QCoreApplication::processEvents();
@@ -321,7 +322,7 @@ void WindowNotifierTest::theWarningNamesWhatItIsAbout() {
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     std::atomic<bool> stop{false};
-    WindowNotifier notifier(&owner, stop);
+    WindowNotifier notifier(&owner, window_test::scriptedPrompts(), stop);
     {
         MessageWorker worker(notifier, stop, text, cause);
         QTRY_VERIFY(visibleBox(owner));

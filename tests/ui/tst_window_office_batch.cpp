@@ -3,10 +3,10 @@
 #include "office/client/ServerKeeper.h"
 #include "tests/office/DocxFixtures.h"
 #include "tests/office/LibreOfficeSave.h"
+#include "tests/ui/PromptScript.h"
 #include "tests/ui/WindowTestKit.h"
 #include "ui/CTessalyDlg.h"
 #include "ui/ControlIds.h"
-#include "ui/PromptScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +105,7 @@ void WindowOfficeBatchTest::aBatchOfTwoDocuments() {
     const QString out = work.filePath("out-batch");
     QVERIFY(QDir().mkpath(out));
 
-    CTessalyDlg dialog(*m_servers);
+    CTessalyDlg dialog(*m_servers, window_test::scriptedPrompts());
     listDocuments(dialog, {first, second});
     setOutputFolder(dialog, out);
     chooseSmallPictures(dialog);
@@ -149,7 +149,7 @@ void WindowOfficeBatchTest::protectedDocumentsAskForTheirPassword() {
     const QString out = work.filePath("out-passwords");
     QVERIFY(QDir().mkpath(out));
 
-    CTessalyDlg dialog(*m_servers);
+    CTessalyDlg dialog(*m_servers, window_test::scriptedPrompts());
     listDocuments(dialog, {first, second, third});
     setOutputFolder(dialog, out);
     chooseSmallPictures(dialog);
@@ -181,7 +181,7 @@ void WindowOfficeBatchTest::endingDuringABatchLeavesNoServerAndNoPartialPicture(
     const QString out = work.filePath("out-ended");
     QVERIFY(QDir().mkpath(out));
 
-    CTessalyDlg dialog(*m_servers);
+    CTessalyDlg dialog(*m_servers, window_test::scriptedPrompts());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     listDocuments(dialog, {first, second});
@@ -249,7 +249,7 @@ void WindowOfficeBatchTest::consecutiveBatchesConvertEveryGoodDocument() {
     if (!converts)
         expected[1] = QStringLiteral("失败");
 
-    CTessalyDlg dialog(*m_servers);
+    CTessalyDlg dialog(*m_servers, window_test::scriptedPrompts());
     listDocuments(dialog, documents);
     setOutputFolder(dialog, out);
     chooseSmallPictures(dialog);

@@ -1,4 +1,4 @@
-#include "ui/PromptScript.h"
+#include "tests/ui/PromptScript.h"
 
 #include <QStringList>
 #include <QtGlobal>

@@ -29,8 +29,9 @@ struct ShownPrompt {
                     // a summary's list of failures
 };
 
-// While a script exists, DialogPrompter shows nothing on screen: it records each prompt and takes
-// the answer to each question or file dialog from the front of the script's queue. A prompt
+// While a script exists, the tests' ScriptedPrompter shows nothing on screen: it records each
+// prompt and takes the answer to each question or file dialog from the front of the script's
+// queue. A prompt
 // that needs an answer when none of the right kind is queued is a fault of the test and aborts.
 class PromptScript {
 public:
@@ -57,7 +58,7 @@ public:
 
     static PromptScript* active();
 
-    // Used by DialogPrompter.
+    // Used by ScriptedPrompter.
     void record(PromptKind kind, const QString& text, const QString& caption,
                 const QString& detail = {});
     bool takeConfirmation();
