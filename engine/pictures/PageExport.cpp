@@ -9,12 +9,18 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
     bool drawn = false;
-    const auto write = [&job](const auto& picture) {
-        return job.folder
-                   ? writePicture(picture, *job.folder, job.fileName, job.quality, job.encoding)
-                   : writePicture(picture, job.fileName, job.quality, job.encoding);
+    // A placed page is handed over, not copied: a format that needs the whole picture makes it
+    // from the page itself.
+    const auto write = [&job](auto&& picture) {
+        using Picture = decltype(picture);
+        return job.folder ? writePicture(std::forward<Picture>(picture), *job.folder, job.fileName,
+                                         job.quality, job.encoding)
+                          : writePicture(std::forward<Picture>(picture), job.fileName, job.quality,
+                                         job.encoding);
     };
     Result<> written;
     if (job.scale.isFixedCanvas()) {

@@ -7,6 +7,7 @@
 #include "engine/pictures/WholeFileWriter.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,7 +66,7 @@ bool encodePlacedPageAsBmp(const PlacedPage& placed, QIODevice& file) {
         file);
 }
 
-Result<> writePlacedPage(const PlacedPage& placed, const QString& fileName, int quality,
+Result<> writePlacedPage(PlacedPage& placed, const QString& fileName, int quality,
                          const EncoderChoices& choices, const FileWriting& writeFile) {
     const QByteArray format = writerFormatForFileName(fileName);
     if (format == "bmp" && choices.colour == PictureColour::Full)
@@ -77,8 +78,11 @@ Result<> writePlacedPage(const PlacedPage& placed, const QString& fileName, int 
         // The picture comes in its colours already: the encoder takes it as it is.
         EncoderChoices inItsColours = choices;
         inItsColours.colour = PictureColour::Full;
-        return writeWholePicture(pictureOf(placed, choices.colour), fileName, quality, inItsColours,
-                                 writeFile);
+        // In full colour a page that fills the picture is laid over white in place, not copied.
+        return writeWholePicture(choices.colour == PictureColour::Full
+                                     ? pictureOf(std::move(placed))
+                                     : pictureOf(placed, choices.colour),
+                                 fileName, quality, inItsColours, writeFile);
     }
     return writeEncoded(
         true,
@@ -114,12 +118,12 @@ Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QSt
     return writeWholePicture(picture, fileName, quality, choices, intoFolder(folder, fileName));
 }
 
-Result<> writePicture(const PlacedPage& placed, const QString& fileName, int quality,
+Result<> writePicture(PlacedPage placed, const QString& fileName, int quality,
                       const EncoderChoices& choices) {
     return writePlacedPage(placed, fileName, quality, choices, toFile(fileName));
 }
 
-Result<> writePicture(const PlacedPage& placed, const OpenFolder& folder, const QString& fileName,
+Result<> writePicture(PlacedPage placed, const OpenFolder& folder, const QString& fileName,
                       int quality, const EncoderChoices& choices) {
     return writePlacedPage(placed, fileName, quality, choices, intoFolder(folder, fileName));
 }

@@ -22,8 +22,9 @@ Result<> writePicture(const QImage& picture, const OpenFolder& folder, const QSt
 
 // The same for the picture of a placed page. Where the format's encoder takes rows as they come
 // and makes the same file of them (JPEG and PNG in full colour), the picture goes to it band by
-// band and is never made whole beside the page; other formats get it made first.
-Result<> writePicture(const PlacedPage& placed, const QString& fileName, int quality = -1,
+// band and is never made whole beside the page; other formats get it made first, from the page
+// itself when it fills the picture (a placed page handed over is not copied).
+Result<> writePicture(PlacedPage placed, const QString& fileName, int quality = -1,
                       const EncoderChoices& choices = {});
-Result<> writePicture(const PlacedPage& placed, const OpenFolder& folder, const QString& fileName,
+Result<> writePicture(PlacedPage placed, const OpenFolder& folder, const QString& fileName,
                       int quality = -1, const EncoderChoices& choices = {});

@@ -1,23 +1,45 @@
 #include "engine/pictures/PlacedPage.h"
 
+#include "engine/pictures/PageOverWhite.h"
 #include "engine/pictures/PictureEncoder.h"
 #include "engine/pictures/PictureStream.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-void fillPictureRow(const PlacedPage& placed, int y, QRgb* row) {
-    std::memset(row, 0xff, static_cast<std::size_t>(placed.pictureSize.width()) * sizeof(QRgb));
-    const int pageRow = y - placed.area.y();
-    if (placed.page.isNull() || pageRow < 0 || pageRow >= placed.area.height())
-        return;
-    std::memcpy(row + placed.area.x(), placed.page.constScanLine(pageRow),
-                static_cast<std::size_t>(placed.area.width()) * sizeof(QRgb));
+namespace {
+
+void whiten(QRgb* pixels, int count) {
+    if (count > 0)
+        std::memset(pixels, 0xff, static_cast<std::size_t>(count) * sizeof(QRgb));
 }
 
-QImage pictureOf(const PlacedPage& placed) {
+} // namespace
+
+void fillPictureRow(const PlacedPage& placed, int y, QRgb* row) {
+    const int width = placed.pictureSize.width();
+    const int pageRow = y - placed.area.y();
+    if (placed.page.isNull() || pageRow < 0 || pageRow >= placed.area.height()) {
+        whiten(row, width);
+        return;
+    }
+    const int left = placed.area.x();
+    const int right = left + placed.area.width();
+    const auto* pageRowPixels = reinterpret_cast<const QRgb*>(placed.page.constScanLine(pageRow));
+    whiten(row, left);
+    if (placed.page.format() == QImage::Format_RGB32)
+        std::memcpy(row + left, pageRowPixels,
+                    static_cast<std::size_t>(placed.area.width()) * sizeof(QRgb));
+    else
+        layRowOverWhite(pageRowPixels, row + left, placed.area.width());
+    whiten(row + right, width - right);
+}
+
+QImage pictureOf(PlacedPage placed) {
     if (!placed.page.isNull() && placed.area == QRect(QPoint(0, 0), placed.pictureSize))
-        return placed.page;
+        return placed.page.format() == QImage::Format_RGB32 ? std::move(placed.page)
+                                                            : laidOverWhite(std::move(placed.page));
     QImage picture(placed.pictureSize, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         fillPictureRow(placed, y, reinterpret_cast<QRgb*>(picture.scanLine(y)));

@@ -288,6 +288,23 @@ private slots:
         if (size.width() > 100)
             QVERIFY(partlyCovered > 0);
         QCOMPARE(renderPagePicture(pdf, size), expected);
+
+        // A placed page is laid over white only as its picture's rows are made: in the rows
+        // streamed to PNG, in the picture made whole, with margins on every side and with none.
+        QTemporaryDir dir;
+        for (const QMargins margins : {QMargins(3, 2, 5, 1), QMargins()}) {
+            const QRect area(QPoint(margins.left(), margins.top()), size);
+            const PlacedPage placed{page, size.grownBy(margins), area};
+            QImage picture(placed.pictureSize, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    picture.setPixel(area.x() + x, area.y() + y, expected.pixel(x, y));
+            const QString streamed = dir.filePath(QStringLiteral("streamed.png"));
+            QVERIFY(writePicture(placed, streamed).has_value());
+            QCOMPARE(QImage(streamed).convertToFormat(QImage::Format_RGB32), picture);
+            QCOMPARE(pictureOf(placed), picture);
+        }
     }
 };
 
