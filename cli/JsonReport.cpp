@@ -108,8 +108,8 @@ Result<> JsonReport::add(const QString& source, const QString& outputFolder, Sta
     line.insert("password", openedWithPassword);
     line.insert("reason", reason.isFailure() ? QJsonValue(reason.english()) : QJsonValue());
     // What the part that failed said in its own words, for whoever looks into it.
-    line.insert("detail", reason.isFailure() && !reason.detail.isEmpty() ? QJsonValue(reason.detail)
-                                                                         : QJsonValue());
+    const QString detail = reason.isFailure() ? reason.whyInEnglish() : QString();
+    line.insert("detail", detail.isEmpty() ? QJsonValue() : QJsonValue(detail));
     line.insert("tessaly", ProgramVersions::current().tessaly);
     line.insert("libreoffice", ProgramVersions::current().libreOffice);
     {

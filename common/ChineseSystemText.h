@@ -8,7 +8,5 @@
 
 // "设备上没有空间" for ENOSPC.
 QString chineseSystemErrorText(int error);
-// "已杀死，SIGKILL" for "SIGKILL", "信号 40" for "signal 40"; empty for what names no signal.
-QString chineseSignalText(const QString& signalName);
-// The errno value whose system text (in the program's own locale) is `text`, or 0.
-int systemErrorOfText(const QString& text);
+// "已杀死，SIGKILL" for SIGKILL, "信号 40" for a signal of no name.
+QString chineseSignalText(int signal);

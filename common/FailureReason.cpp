@@ -1,7 +1,7 @@
 #include "common/FailureReason.h"
 
-#include "common/ChineseFailureDetail.h"
 #include "common/ChineseSystemText.h"
+#include "common/FailureCauseText.h"
 #include "common/SystemCalls.h"
 
 namespace {
@@ -13,19 +13,34 @@ QString withDetail(const QString& reason, const QString& detail, const QString& 
 
 } // namespace
 
+QString FailureReason::whyInEnglish() const {
+    if (cause != FailureCause::None)
+        return englishCause(*this);
+    return detail.isEmpty() && systemError != 0 ? systemErrorText(systemError) : detail;
+}
+
+QString FailureReason::whyInChinese() const {
+    // The window shows no English: words given in English (LibreOffice's, a thrown exception's)
+    // are left to the command line.
+    if (cause != FailureCause::None)
+        return chineseCause(*this);
+    return systemError != 0 ? chineseSystemErrorText(systemError) : QString();
+}
+
 QString FailureReason::english() const {
     const QString colon = QStringLiteral(": ");
+    const QString why = whyInEnglish();
     switch (kind) {
     case FailureKind::None:
         return {};
     case FailureKind::FileMissing:
         return QStringLiteral("the file does not exist or cannot be read");
     case FailureKind::CannotOpenDocument:
-        return withDetail(QStringLiteral("the file cannot be opened"), detail, colon);
+        return withDetail(QStringLiteral("the file cannot be opened"), why, colon);
     case FailureKind::FileEmpty:
         return QStringLiteral("the file is empty");
     case FailureKind::NotWordDocument:
-        return withDetail(QStringLiteral("not a Word document"), detail, colon);
+        return withDetail(QStringLiteral("not a Word document"), why, colon);
     case FailureKind::Damaged:
         // LibreOffice's own words mean nothing to the reader; they stay in the detail.
         return QStringLiteral("damaged or not readable as a Word document");
@@ -38,16 +53,17 @@ QString FailureReason::english() const {
     case FailureKind::TimedOut:
         return QStringLiteral("timed out after %1 s").arg(number);
     case FailureKind::ServerStopped:
-        return detail.isEmpty() ? QStringLiteral("the office server stopped")
-                                : QStringLiteral("the office server stopped (%1)").arg(detail);
+        return number == 0
+                   ? QStringLiteral("the office server stopped")
+                   : QStringLiteral("the office server stopped (%1)").arg(signalName(number));
     case FailureKind::CannotStartServer:
-        return withDetail(QStringLiteral("the office server cannot be started"), detail, colon);
+        return withDetail(QStringLiteral("the office server cannot be started"), why, colon);
     case FailureKind::OutputFolderMissing:
         return QStringLiteral("the output folder is missing");
     case FailureKind::CannotMakeFolder:
-        return withDetail(QStringLiteral("cannot make the folder %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("cannot make the folder %1").arg(subject), why, colon);
     case FailureKind::CannotLockFolder:
-        return withDetail(QStringLiteral("cannot lock the folder %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("cannot lock the folder %1").arg(subject), why, colon);
     case FailureKind::LinkNotFollowed:
         return QStringLiteral("%1 is a symbolic link, which is not followed").arg(subject);
     case FailureKind::NameNotEncodable:
@@ -55,34 +71,36 @@ QString FailureReason::english() const {
     case FailureKind::PageNotDrawn:
         return QStringLiteral("page %1 could not be drawn").arg(number);
     case FailureKind::CannotWritePicture:
-        return withDetail(QStringLiteral("cannot write %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("cannot write %1").arg(subject), why, colon);
     case FailureKind::CannotWriteFile:
-        return withDetail(QStringLiteral("cannot write %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("cannot write %1").arg(subject), why, colon);
     case FailureKind::CannotReadList:
-        return withDetail(QStringLiteral("cannot read the list of documents %1").arg(subject),
-                          detail, colon);
+        return withDetail(QStringLiteral("cannot read the list of documents %1").arg(subject), why,
+                          colon);
     case FailureKind::NeedsRecursive:
         return QStringLiteral("%1 is a folder: add --recursive to convert the documents in it")
             .arg(subject);
     case FailureKind::CannotReadFolder:
-        return withDetail(QStringLiteral("the folder cannot be read"), detail, colon);
+        return withDetail(QStringLiteral("the folder cannot be read"), why, colon);
     case FailureKind::CannotReadFile:
-        return withDetail(QStringLiteral("cannot read %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("cannot read %1").arg(subject), why, colon);
     case FailureKind::CannotWriteReport:
-        return withDetail(QStringLiteral("cannot write the report %1").arg(subject), detail, colon);
+        return withDetail(QStringLiteral("cannot write the report %1").arg(subject), why, colon);
+    case FailureKind::CannotRemoveFolder:
+        return withDetail(QStringLiteral("cannot remove the folder %1").arg(subject), why, colon);
+    case FailureKind::UnusableShard:
+        return why;
     case FailureKind::Stopped:
         return QStringLiteral("stopped");
     case FailureKind::Other:
-        return withDetail(QStringLiteral("failed"), detail, colon);
+        return withDetail(QStringLiteral("failed"), why, colon);
     }
     return {};
 }
 
 QString FailureReason::chinese() const {
     const QString colon = QStringLiteral("：");
-    // The window shows no English: the system's error by its number, the rest as far as known.
-    const QString why =
-        systemError != 0 ? chineseSystemErrorText(systemError) : chineseFailureDetail(detail);
+    const QString why = whyInChinese();
     switch (kind) {
     case FailureKind::None:
         return {};
@@ -104,11 +122,10 @@ QString FailureReason::chinese() const {
         return QStringLiteral("文件太大");
     case FailureKind::TimedOut:
         return QStringLiteral("处理超时（%1 秒）").arg(number);
-    case FailureKind::ServerStopped: {
-        const QString signal = chineseSignalText(detail);
-        return signal.isEmpty() ? QStringLiteral("Word服务器意外停止")
-                                : QStringLiteral("Word服务器意外停止（%1）").arg(signal);
-    }
+    case FailureKind::ServerStopped:
+        return number == 0
+                   ? QStringLiteral("Word服务器意外停止")
+                   : QStringLiteral("Word服务器意外停止（%1）").arg(chineseSignalText(number));
     case FailureKind::CannotStartServer:
         return withDetail(QStringLiteral("无法启动Word服务器"), why, colon);
     case FailureKind::OutputFolderMissing:
@@ -137,6 +154,10 @@ QString FailureReason::chinese() const {
         return withDetail(QStringLiteral("无法读取 %1").arg(subject), why, colon);
     case FailureKind::CannotWriteReport:
         return withDetail(QStringLiteral("无法写入报告 %1").arg(subject), why, colon);
+    case FailureKind::CannotRemoveFolder:
+        return withDetail(QStringLiteral("无法删除文件夹 %1").arg(subject), why, colon);
+    case FailureKind::UnusableShard:
+        return withDetail(QStringLiteral("无法确定要转换的分片"), why, colon);
     case FailureKind::Stopped:
         return QStringLiteral("转换已停止");
     case FailureKind::Other:

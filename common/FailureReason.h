@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FailureCause.h"
 #include "common/SystemCalls.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ enum class FailureKind {
     WrongPassword,       // protected, and no password given for it opens it
     TooLarge,            //
     TimedOut,            // number: the time limit in seconds
-    ServerStopped,       // detail: the signal's name, when a signal ended it
-    CannotStartServer,   // subject: the document it was for, when known; detail: why
+    ServerStopped,       // number: the signal that ended it, or 0
+    CannotStartServer,   // subject: the document it was for, when known; cause: why
     OutputFolderMissing, // subject: the output folder
     CannotMakeFolder,    // subject: the folder; detail: the system's error text
     CannotLockFolder,    // subject: the folder; detail: the system's error text
@@ -33,26 +34,64 @@ enum class FailureKind {
     CannotReadFolder,    // subject: a folder a search could not look into; detail: why
     CannotReadFile,      // subject: a file of the output folder; detail: the system's error text
     CannotWriteReport,   // subject: the report; detail: the system's error text
+    CannotRemoveFolder,  // subject: a folder of the program's own; systemError: why it stays
+    UnusableShard,       // subject: what --shard or the scheduler gave; cause: why it is no shard
     Stopped,             // the batch was ended while this document ran
     Other,               // detail: whatever was said
 };
 
+// The highest value, for readers of the wire that check what they are given.
+constexpr FailureKind lastFailureKind = FailureKind::Other;
+
+// One failure as data, from where it happened to the edge that tells it: the command line and
+// the report say it in English, the window in Chinese, each from these fields and never from
+// the other's text.
 struct FailureReason {
     FailureKind kind = FailureKind::None;
+    // What stands behind the kind, when more is known (see FailureCause).
+    FailureCause cause = FailureCause::None;
     QString subject;
+    // The file or folder the cause names, when it is not the subject: LibreOffice's folder, a
+    // path the confinement could not take.
+    QString causePath;
+    // Words given by something outside the program (LibreOffice, a thrown exception), or the
+    // system's text of systemError: shown as given, never read back.
     QString detail;
     int number = 0;
-    // The errno value behind the detail, when the system said why: the window gives the
-    // system's text in Chinese from it; the command line prints the detail.
+    // The errno value behind the failure, when the system said why: the window gives the
+    // system's text in Chinese from it; the command line prints the system's own.
     int systemError = 0;
 
     bool isFailure() const { return kind != FailureKind::None; }
     QString english() const;
     QString chinese() const;
+    // What is known of why, without the kind: the cause, the system's error or the words given.
+    // The window's Chinese leaves out words that came in English.
+    QString whyInEnglish() const;
+    QString whyInChinese() const;
 
     static FailureReason of(FailureKind kind, QString subject = {}, QString detail = {},
                             int number = 0) {
-        return {kind, std::move(subject), std::move(detail), number};
+        FailureReason reason;
+        reason.kind = kind;
+        reason.subject = std::move(subject);
+        reason.detail = std::move(detail);
+        reason.number = number;
+        return reason;
+    }
+    // A reason of `kind` about `subject` for `cause`.
+    static FailureReason about(FailureKind kind, QString subject, FailureCause cause) {
+        FailureReason reason = because(kind, cause);
+        reason.subject = std::move(subject);
+        return reason;
+    }
+    // A reason of `kind` for `cause`, with the system's `error` behind it when there is one.
+    static FailureReason because(FailureKind kind, FailureCause cause, int error = 0) {
+        FailureReason reason;
+        reason.kind = kind;
+        reason.cause = cause;
+        reason.systemError = error;
+        return reason;
     }
     // A reason whose detail is the system's text for `error` (an errno value). Inline, so that
     // the office server, which links none of the texts, makes its reasons the same way.

@@ -1,7 +1,5 @@
 #include "ui/WindowNotifier.h"
 
-#include "common/ChineseFailureDetail.h"
-
 #include <QDialog>
 #include <QMessageBox>
 #include <QWidget>
@@ -16,7 +14,7 @@ QString aboutText(const FailureReason& cause) {
     if (cause.kind != FailureKind::CannotStartServer || cause.subject.isEmpty())
         return cause.chinese();
     QString text = QStringLiteral("文档：%1").arg(cause.subject);
-    const QString why = chineseFailureDetail(cause.detail);
+    const QString why = cause.whyInChinese();
     if (!why.isEmpty())
         text += QStringLiteral("\n原因：%1").arg(why);
     return text;

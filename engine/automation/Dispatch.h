@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FailureReason.h"
 #include "engine/automation/Variant.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ struct ExcepInfo {
     // With RPC_E_TIMEOUT: the time limit in seconds. With RPC_E_DISCONNECTED: the signal that
     // ended the server, or 0. With word_error::CannotOpen: the system's errno.
     int detail = 0;
+    // Why, as the place where it failed knew it, for the user: set by servers that know more
+    // than a code says; it reaches the caller as it was made.
+    FailureReason failure;
 };
 
 // The late-bound call interface. Arguments arrive last-first, as the calling convention of

@@ -14,9 +14,9 @@ QString describe(HRESULT code) {
 } // namespace
 
 AutomationError::AutomationError(HRESULT code, const QString& description, HRESULT scode,
-                                 int detail)
+                                 int detail, FailureReason failure)
     : std::runtime_error(description.toStdString()), m_code(code), m_description(description),
-      m_scode(scode), m_detail(detail) {}
+      m_scode(scode), m_detail(detail), m_failure(std::move(failure)) {}
 
 Variant invokeMember(const DispatchPtr& target, DISPID dispId, std::uint16_t kind,
                      VARTYPE resultType, std::vector<Variant> argsFirstToLast) {
@@ -30,7 +30,8 @@ Variant invokeMember(const DispatchPtr& target, DISPID dispId, std::uint16_t kin
         const QString text = hr == DISP_E_EXCEPTION && !excepInfo.description.isEmpty()
                                  ? excepInfo.description
                                  : describe(hr);
-        throw AutomationError(hr, text, excepInfo.scode, excepInfo.detail);
+        throw AutomationError(hr, text, excepInfo.scode, excepInfo.detail,
+                              std::move(excepInfo.failure));
     }
     switch (resultType) {
     case VT_EMPTY:

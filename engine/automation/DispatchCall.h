@@ -10,18 +10,22 @@ namespace automation {
 // A failed automation call, raised in the code that made it.
 class AutomationError : public std::runtime_error {
 public:
-    AutomationError(HRESULT code, const QString& description, HRESULT scode = S_OK, int detail = 0);
+    AutomationError(HRESULT code, const QString& description, HRESULT scode = S_OK, int detail = 0,
+                    FailureReason failure = {});
     HRESULT code() const { return m_code; }
     const QString& description() const { return m_description; }
     // The server's exception information: see ExcepInfo.
     HRESULT scode() const { return m_scode; }
     int detail() const { return m_detail; }
+    // The server's reason, when it gave one (ExcepInfo::failure).
+    const FailureReason& failure() const { return m_failure; }
 
 private:
     HRESULT m_code;
     QString m_description;
     HRESULT m_scode;
     int m_detail;
+    FailureReason m_failure;
 };
 
 // Calls member `dispId` of `target` with the arguments given first to last, and returns the

@@ -34,7 +34,7 @@ FailureReason failureOfCurrentException() {
     try {
         throw;
     } catch (const std::bad_alloc&) {
-        return FailureReason::of(FailureKind::Other, {}, QStringLiteral("out of memory"));
+        return FailureReason::because(FailureKind::Other, FailureCause::OutOfMemory);
     } catch (const std::exception& error) {
         return FailureReason::of(FailureKind::Other, {}, QString::fromLocal8Bit(error.what()));
     } catch (...) {
@@ -302,7 +302,7 @@ private:
             if (laid.failure.isFailure())
                 office.fail(laid.failure);
         } catch (const std::bad_alloc&) {
-            office.fail(FailureReason::of(FailureKind::Other, {}, QStringLiteral("out of memory")));
+            office.fail(FailureReason::because(FailureKind::Other, FailureCause::OutOfMemory));
         }
     }
 

@@ -73,8 +73,8 @@ Result<OpenedFolder> openOrMakeFolder(int at, const QString& name, const QString
     if (link)
         return Failed(FailureReason::of(FailureKind::LinkNotFollowed, reached));
     if (error == ENOTDIR)
-        return Failed(FailureReason::of(FailureKind::CannotMakeFolder, reached,
-                                        QStringLiteral("a file of that name is in the way")));
+        return Failed(FailureReason::about(FailureKind::CannotMakeFolder, reached,
+                                           FailureCause::FileInTheWay));
     return Failed(FailureReason::ofSystemError(FailureKind::CannotMakeFolder, reached, error));
 }
 

@@ -61,13 +61,12 @@ public:
     // Draws `picture`'s bands into `stream`; fails with why the file cannot be complete.
     Result<> draw(const PlannedPicture& picture, PictureStream& stream, const QString& name) {
         const auto notEncoded = [&] {
-            return Failed(FailureReason::of(FailureKind::CannotWritePicture, name,
-                                            QStringLiteral("the picture could not be encoded")));
+            return Failed(FailureReason::about(FailureKind::CannotWritePicture, name,
+                                               FailureCause::PictureNotEncoded));
         };
         const auto outOfMemory = [&] {
-            return Failed(
-                FailureReason::of(FailureKind::CannotWritePicture, name,
-                                  QStringLiteral("the picture could not be made (out of memory)")));
+            return Failed(FailureReason::about(FailureKind::CannotWritePicture, name,
+                                               FailureCause::PictureOutOfMemory));
         };
         const int width = picture.size.width();
         int next = 0;
@@ -181,8 +180,8 @@ LaidOutPictures writeMultiPageTiff(const QList<PageJob>& pages, const QString& f
     const QString path = folderPath + QLatin1Char('/') + kMultiPageTiffName;
     FailureReason notDrawn;
     const auto fill = [&](QIODevice& file) -> Result<> {
-        const auto failed = [&](const QString& why) {
-            return Failed(FailureReason::of(FailureKind::CannotWritePicture, path, why));
+        const auto failed = [&](FailureCause why) {
+            return Failed(FailureReason::about(FailureKind::CannotWritePicture, path, why));
         };
         TiffWriter tiff(file);
         for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -190,7 +189,7 @@ LaidOutPictures writeMultiPageTiff(const QList<PageJob>& pages, const QString& f
             bool drawn = false;
             const PlacedPage page = drawPlacedPage(job, sizes[i], &drawn);
             if (page.pictureSize != sizes[i] || (!job.scale.isFixedCanvas() && page.page.isNull()))
-                return failed(QStringLiteral("the picture could not be made (out of memory)"));
+                return failed(FailureCause::PictureOutOfMemory);
             if (!drawn && !notDrawn.isFailure())
                 notDrawn =
                     FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);
@@ -198,12 +197,12 @@ LaidOutPictures writeMultiPageTiff(const QList<PageJob>& pages, const QString& f
             if (!tiff.beginPage(page.pictureSize, scaledDotsPerMeter(job.scale),
                                 job.encoding.colour, job.pageNumber, job.pageCount) ||
                 !addPictureRows(page, rows) || !tiff.endPage())
-                return failed(QStringLiteral("the picture could not be encoded"));
+                return failed(FailureCause::PictureNotEncoded);
             if (pageDrawn)
                 pageDrawn(job);
         }
         if (!tiff.finish())
-            return failed(QStringLiteral("the picture could not be encoded"));
+            return failed(FailureCause::PictureNotEncoded);
         return {};
     };
     const Result<> written =
@@ -271,8 +270,8 @@ LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayo
             const std::unique_ptr<PictureStream> stream = openPictureStream(
                 format, file, planned[i].size, first.quality, dotsPerMeter, first.encoding);
             if (!stream)
-                return Failed(FailureReason::of(FailureKind::CannotWritePicture, path,
-                                                QStringLiteral("no encoder for this format")));
+                return Failed(FailureReason::about(FailureKind::CannotWritePicture, path,
+                                                   FailureCause::NoEncoder));
             return maker.draw(planned[i], *stream, path);
         };
         const Result<> written = first.folder

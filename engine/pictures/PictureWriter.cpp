@@ -18,18 +18,18 @@ using FileWriting = std::function<Result<>(const std::function<Result<>(QIODevic
 // the file name asks for. `made` is false when the picture could not be made.
 Result<> writeEncoded(bool made, const std::function<bool(const QByteArray&, QIODevice&)>& encode,
                       const QString& fileName, const FileWriting& writeFile) {
-    const auto cannotWrite = [&](const QString& why) {
-        return Failed(FailureReason::of(FailureKind::CannotWritePicture, fileName, why));
+    const auto cannotWrite = [&](FailureCause why) {
+        return Failed(FailureReason::about(FailureKind::CannotWritePicture, fileName, why));
     };
     const QByteArray format = writerFormatForFileName(fileName);
     if (format.isEmpty())
-        return cannotWrite(QStringLiteral("no encoder for this format"));
+        return cannotWrite(FailureCause::NoEncoder);
     if (!made)
-        return cannotWrite(QStringLiteral("the picture could not be made (out of memory)"));
+        return cannotWrite(FailureCause::PictureOutOfMemory);
     return writeFile([&](QIODevice& file) -> Result<> {
         if (encode(format, file))
             return {};
-        return cannotWrite(QStringLiteral("the picture could not be encoded"));
+        return cannotWrite(FailureCause::PictureNotEncoded);
     });
 }
 

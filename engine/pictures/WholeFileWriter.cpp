@@ -103,6 +103,7 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
     if (folder.failure.isFailure())
         return Failed(folder.failure);
     const QString fileName = folder.path + QLatin1Char('/') + decodeLocalPath(name);
+    // Qt's own words, where Qt kept no number: shown as given.
     const auto notWritten = [&](const QString& why) {
         return FailureReason::of(FailureKind::CannotWritePicture, fileName, why);
     };
@@ -116,8 +117,8 @@ Result<> writeWholeFile(const OpenFolder& folder, const QByteArray& name,
         if (S_ISLNK(existing.st_mode))
             return Failed(FailureReason::of(FailureKind::LinkNotFollowed, fileName));
         if (!S_ISREG(existing.st_mode))
-            return Failed(
-                notWritten(QStringLiteral("something that is not a regular file has that name")));
+            return Failed(FailureReason::about(FailureKind::CannotWritePicture, fileName,
+                                               FailureCause::NotRegularFileInTheWay));
     }
 
     QByteArray temporaryName;

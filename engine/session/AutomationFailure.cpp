@@ -1,12 +1,16 @@
 #include "engine/session/AutomationFailure.h"
 
-#include "common/SystemCalls.h"
 #include "common/WordErrors.h"
 #include "engine/automation/DispatchCall.h"
+
+#include <algorithm>
 
 FailureReason failureFromAutomationError(const automation::AutomationError& error,
                                          bool openingDocument) {
     using namespace automation;
+    // The reason as the server made it, where it made one; the code says what it can otherwise.
+    if (error.failure().isFailure())
+        return error.failure();
     const HRESULT scode = error.scode() != S_OK ? error.scode() : error.code();
     switch (scode) {
     case word_error::FileMissing:
@@ -32,8 +36,7 @@ FailureReason failureFromAutomationError(const automation::AutomationError& erro
     case RPC_E_TIMEOUT:
         return FailureReason::of(FailureKind::TimedOut, {}, {}, error.detail());
     case RPC_E_DISCONNECTED:
-        return FailureReason::of(FailureKind::ServerStopped, {},
-                                 error.detail() > 0 ? signalName(error.detail()) : QString());
+        return FailureReason::of(FailureKind::ServerStopped, {}, {}, std::max(error.detail(), 0));
     default:
         break;
     }

@@ -6,8 +6,9 @@ namespace automation {
 class AutomationError;
 }
 
-// What a failed call to Word means for the user: the server's own code when it gave one, the
-// time limit that ran out, the signal that ended the server. `openingDocument` marks a failure
-// of Documents.Open, which without a code of its own means LibreOffice could not read the file.
+// What a failed call to Word means for the user: the server's reason as it made it, else what
+// its code says: the server's own code, the time limit that ran out, the signal that ended the
+// server. `openingDocument` marks a failure of Documents.Open, which without a code of its own
+// means LibreOffice could not read the file.
 FailureReason failureFromAutomationError(const automation::AutomationError& error,
                                          bool openingDocument);

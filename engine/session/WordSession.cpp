@@ -67,16 +67,30 @@ bool CWordSession::StartWord(const QString& documentPath) {
         CoInitialize();
         ++m_comInitializations;
         DispatchPtr app;
-        if (SUCCEEDED(CreateObject(kWordProgId, app)) && app) {
+        const HRESULT created = CreateObject(kWordProgId, app);
+        if (SUCCEEDED(created) && app) {
             m_app = app;
             m_startFailure = {};
             return true;
         }
-        m_startFailure.detail = GetErrorInfo().description;
-        m_notifier.showMessage(engine_messages::cannotStartWord(), m_startFailure);
+        // The server's reason as it made it; a refusal that left none keeps its status code.
+        ExcepInfo why = GetErrorInfo();
+        if (why.failure.isFailure()) {
+            m_startFailure = std::move(why.failure);
+            m_startFailure.kind = FailureKind::CannotStartServer;
+            m_startFailure.subject = documentPath;
+        } else {
+            m_startFailure.cause = FailureCause::AutomationRefused;
+            m_startFailure.number = FAILED(created) ? created : E_POINTER;
+        }
+    } catch (const std::bad_alloc&) {
+        m_startFailure.cause = FailureCause::OutOfMemory;
+    } catch (const std::exception& error) {
+        // A failed start of Word must not take the batch down; what was thrown is said.
+        m_startFailure.detail = QString::fromLocal8Bit(error.what());
     } catch (...) {
-        // A failed start of Word must not take the batch down.
     }
+    m_notifier.showMessage(engine_messages::cannotStartWord(), m_startFailure);
     return false;
 }
 
@@ -183,7 +197,11 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
     } catch (const NoPasswordOpens&) {
         outcome.fail(FailureReason::of(FailureKind::WrongPassword));
     } catch (const std::bad_alloc&) {
-        outcome.fail(FailureReason::of(FailureKind::Other, {}, QStringLiteral("out of memory")));
+        outcome.fail(FailureReason::because(FailureKind::Other, FailureCause::OutOfMemory));
+    } catch (const std::exception& error) {
+        // Whatever else went wrong says what it was, in its own words.
+        outcome.fail(
+            FailureReason::of(FailureKind::Other, {}, QString::fromLocal8Bit(error.what())));
     } catch (...) {
         outcome.fail(FailureReason::of(FailureKind::Other));
     }

@@ -1,6 +1,5 @@
 #include "office/client/OfficeServer.h"
 
-#include "common/SystemCalls.h"
 #include "engine/automation/ErrorInfo.h"
 #include "engine/automation/ProgIdRegistry.h"
 #include "office/client/ServerKeeper.h"
@@ -16,15 +15,23 @@ using namespace automation;
 
 namespace {
 
-// Leaves the reason why no Application could be made for the caller of CreateObject.
-HRESULT cannotStart(HRESULT scode, const QString& description, int detail = 0) {
+// Leaves the reason why no Application could be made for the caller of CreateObject: the code
+// for the automation layer's callers, the reason itself for the user.
+HRESULT cannotStart(HRESULT scode, FailureReason reason) {
     ExcepInfo info;
     info.source = QStringLiteral("Tessaly Office");
-    info.description = description;
+    info.description = reason.whyInEnglish();
     info.scode = scode;
-    info.detail = detail;
+    info.detail = reason.number;
+    info.failure = std::move(reason);
     SetErrorInfo(std::move(info));
     return CO_E_SERVER_EXEC_FAILURE;
+}
+
+HRESULT cannotStart(HRESULT scode, FailureCause cause, int number = 0) {
+    FailureReason reason = FailureReason::because(FailureKind::CannotStartServer, cause);
+    reason.number = number;
+    return cannotStart(scode, std::move(reason));
 }
 
 // Asks LibreOffice in `server` for a new Application: the first request also waits for it to
@@ -46,23 +53,19 @@ HRESULT requestApplication(ServerKeeper& keeper, ServerProcess& server, std::int
     if (hr == RPC_E_TIMEOUT) {
         const int seconds = static_cast<int>(
             std::chrono::duration_cast<std::chrono::seconds>(options.startTimeout).count());
-        cannotStart(RPC_E_TIMEOUT,
-                    QStringLiteral("LibreOffice did not start within %1 s").arg(seconds), seconds);
+        cannotStart(RPC_E_TIMEOUT, FailureCause::OfficeStartTimedOut, seconds);
         return RPC_E_TIMEOUT;
     }
     if (FAILED(hr)) {
-        const int ended = server.endSignal();
-        cannotStart(RPC_E_DISCONNECTED,
-                    ended != 0
-                        ? QStringLiteral("the office server stopped (%1)").arg(signalName(ended))
-                        : QStringLiteral("the office server stopped"),
-                    ended);
+        cannotStart(RPC_E_DISCONNECTED, FailureCause::ServerEndedWhileStarting, server.endSignal());
         return RPC_E_DISCONNECTED;
     }
-    cannotStart(CO_E_SERVER_EXEC_FAILURE,
-                reply.description.isEmpty()
-                    ? QStringLiteral("the office server could not start LibreOffice")
-                    : reply.description);
+    // The server's own reason, as it made it; a server that gave none could not start
+    // LibreOffice and says nothing more.
+    if (reply.failure.isFailure())
+        cannotStart(CO_E_SERVER_EXEC_FAILURE, reply.failure);
+    else
+        cannotStart(CO_E_SERVER_EXEC_FAILURE, FailureCause::OfficeNotStarted);
     return CO_E_SERVER_EXEC_FAILURE;
 }
 
@@ -73,11 +76,11 @@ HRESULT createApplication(ServerKeeper& keeper, DispatchPtr& object) {
     // out of memory): it is replaced once, and the document does not pay for it. A server
     // started for this document that fails says why.
     for (bool retried = false;; retried = true) {
-        QString error;
         bool started = false;
-        server = keeper.lend(error, started);
-        if (!server)
-            return cannotStart(CO_E_SERVER_EXEC_FAILURE, error);
+        Result<ServerLease> lent = keeper.lend(started);
+        if (!lent)
+            return cannotStart(CO_E_SERVER_EXEC_FAILURE, std::move(lent.error()));
+        server = std::move(*lent);
         const HRESULT scode = requestApplication(keeper, *server, objectId);
         if (SUCCEEDED(scode))
             break;

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace office {
@@ -30,33 +32,52 @@ bool lockFolder(int folder, int how) {
     return true;
 }
 
+tl::unexpected<FailureReason> noFolder(int error) {
+    return Failed(FailureReason::because(FailureKind::CannotStartServer,
+                                         FailureCause::NoServerFolder, error));
+}
+
+// Removes `path` with everything in it, never following a link: the system's errno when
+// something stays.
+int removeTree(const QString& path) {
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                error);
+    return error.value();
+}
+
 } // namespace
 
-ServerFolder ServerFolder::make(QString& error) {
+Result<ServerFolder> ServerFolder::make() {
     // The program's number in the name tells a person whose folder it is; the lock tells programs.
     const QByteArray pattern = QFile::encodeName(QDir::tempPath() + '/' + folderPrefix +
                                                  QString::number(getpid()) + "-XXXXXX");
     for (int attempt = 0; attempt < 3; ++attempt) {
         QByteArray name = pattern;
-        if (::mkdtemp(name.data()) == nullptr) {
-            error = QStringLiteral("no private folder for the office server");
-            return {};
-        }
+        if (::mkdtemp(name.data()) == nullptr)
+            return noFolder(errno);
         const QString path = QFile::decodeName(name);
         FileDescriptor lock(openFolder(path));
-        if (lock.isOpen() && lockFolder(lock.get(), LOCK_SH) &&
-            stillNames(AT_FDCWD, name.constData(), lock.get()))
+        if (!lock.isOpen() || !lockFolder(lock.get(), LOCK_SH)) {
+            const int error = errno;
+            removeTree(path);
+            return noFolder(error);
+        }
+        // Another program's cleaner took the folder for abandoned between its making and its
+        // lock: a fresh one is made.
+        if (stillNames(AT_FDCWD, name.constData(), lock.get()))
             return ServerFolder(path, std::move(lock));
     }
-    error = QStringLiteral("no private folder for the office server");
-    return {};
+    return noFolder(0);
 }
 
-void ServerFolder::remove() {
-    if (!m_path.isEmpty())
-        QDir(m_path).removeRecursively();
-    m_path.clear();
+Result<void> ServerFolder::remove() {
+    const QString path = std::exchange(m_path, QString());
+    const int error = path.isEmpty() ? 0 : removeTree(path);
     m_lock.reset();
+    if (error != 0)
+        return Failed(FailureReason::ofSystemError(FailureKind::CannotRemoveFolder, path, error));
+    return {};
 }
 
 void removeAbandonedServerFolders() {
@@ -81,7 +102,7 @@ void removeAbandonedServerFolders() {
         // Held while removing, so that the folder is never in two cleaners' hands.
         if (folder.isOpen() && lockFolder(folder.get(), LOCK_EX | LOCK_NB) &&
             stillNames(AT_FDCWD, QFile::encodeName(path).constData(), folder.get()))
-            QDir(path).removeRecursively();
+            removeTree(path);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "common/SystemCalls.h"
 
 #include <QString>
@@ -14,15 +15,16 @@ namespace office {
 
 class ServerFolder {
 public:
-    // Makes a fresh folder (mode 0700) and takes its lock. Empty, with `error` set, when none
-    // can be made.
-    static ServerFolder make(QString& error);
+    // Makes a fresh folder (mode 0700) and takes its lock; why not, with the system's errno,
+    // when none can be made.
+    static Result<ServerFolder> make();
     ServerFolder() = default;
 
     bool isEmpty() const { return m_path.isEmpty(); }
     const QString& path() const { return m_path; }
-    // Removes the folder with everything in it, then lets go of its lock.
-    void remove();
+    // Removes the folder with everything in it, then lets go of its lock. What stays (a copy of
+    // a document, maybe) is told: CannotRemoveFolder with the system's errno.
+    Result<void> remove();
 
 private:
     ServerFolder(QString path, FileDescriptor lock)

@@ -18,13 +18,14 @@ namespace office {
 
 namespace {
 
-QString programEnding() {
-    return QStringLiteral("the program is ending");
+tl::unexpected<FailureReason> programEnding() {
+    return Failed(
+        FailureReason::because(FailureKind::CannotStartServer, FailureCause::ProgramEnding));
 }
 
 } // namespace
 
-struct ServerKeeper::State {
+struct ServerKeeper::State : std::enable_shared_from_this<ServerKeeper::State> {
     State(OfficeServerOptions serverOptions, Starter startServer)
         : options(std::move(serverOptions)), start(std::move(startServer)) {}
     const OfficeServerOptions options;
@@ -42,7 +43,16 @@ struct ServerKeeper::State {
     // instead of starting more servers than the warm-up count allows.
     int warming = 0;
     bool stopping = false;
+    // What fails no document but is said: its own lock, since a server may be ended, and say
+    // that its folder stayed, while the lists are held.
+    std::mutex noticesMutex;
     QStringList notices;
+
+    void noteNotice(const QString& text) {
+        std::lock_guard lock(noticesMutex);
+        if (!notices.contains(text))
+            notices << text;
+    }
 
     // Held from a server's start until it is listed, so that no reaper can ask whether a child is
     // a server in between. endAll never takes it.
@@ -87,17 +97,15 @@ struct ServerKeeper::State {
     }
 
     // Starts a server on the starter thread and waits for it.
-    std::shared_ptr<ServerProcess> startOnStarter(QString& error) {
+    Result<std::shared_ptr<ServerProcess>> startOnStarter() {
         // Shared with the job: the caller may wake and leave before the job has returned.
-        auto task = std::make_shared<std::packaged_task<std::shared_ptr<ServerProcess>()>>(
-            [this, &error] { return start(options, error); });
-        std::future<std::shared_ptr<ServerProcess>> started = task->get_future();
+        auto task = std::make_shared<std::packaged_task<Result<std::shared_ptr<ServerProcess>>()>>(
+            [this] { return start(options); });
+        std::future<Result<std::shared_ptr<ServerProcess>>> started = task->get_future();
         {
             std::lock_guard lock(jobsMutex);
-            if (quit) {
-                error = programEnding();
-                return nullptr;
-            }
+            if (quit)
+                return programEnding();
             if (!starter.joinable())
                 starter = std::thread([this] { runStarter(); });
             jobs.emplace_back([task] { (*task)(); });
@@ -108,18 +116,23 @@ struct ServerKeeper::State {
 
     // Starts a server and lists it, unless the program is ending, before or during the start: a
     // server whose start endAll did not wait for is ended here. The caller does not hold `mutex`.
-    std::shared_ptr<ServerProcess> startListed(QString& error) {
+    Result<std::shared_ptr<ServerProcess>> startListed() {
         const std::lock_guard starting(startMutex);
         {
             const std::lock_guard lock(mutex);
-            if (stopping) {
-                error = programEnding();
-                return nullptr;
-            }
+            if (stopping)
+                return programEnding();
         }
-        std::shared_ptr<ServerProcess> server = startOnStarter(error);
-        if (!server)
-            return nullptr;
+        Result<std::shared_ptr<ServerProcess>> started = startOnStarter();
+        if (!started)
+            return started;
+        const std::shared_ptr<ServerProcess> server = std::move(*started);
+        // A private folder that stays behind when the server ends is said with the notices.
+        server->setFolderLeftNotice([kept = weak_from_this()](const FailureReason& left) {
+            if (const std::shared_ptr<State> state = kept.lock())
+                state->noteNotice(left.english() +
+                                  QStringLiteral(" (it may hold a copy of a document)"));
+        });
         {
             const std::lock_guard lock(mutex);
             if (!stopping) {
@@ -129,8 +142,7 @@ struct ServerKeeper::State {
             }
         }
         server->terminate();
-        error = programEnding();
-        return nullptr;
+        return programEnding();
     }
 
     // A lease is done with `server`: it waits for the next user while fewer than the warm-up
@@ -196,7 +208,7 @@ bool ServerKeeper::usable(ServerProcess& server) const {
     return m_state->usable(server);
 }
 
-ServerLease ServerKeeper::lend(QString& error, bool& started) {
+Result<ServerLease> ServerKeeper::lend(bool& started) {
     started = false;
     State& s = *m_state;
     std::shared_ptr<ServerProcess> lent;
@@ -220,10 +232,11 @@ ServerLease ServerKeeper::lend(QString& error, bool& started) {
         server->terminate();
     if (!lent) {
         started = true;
-        lent = s.startListed(error);
+        Result<std::shared_ptr<ServerProcess>> fresh = s.startListed();
+        if (!fresh)
+            return Failed(std::move(fresh.error()));
+        lent = std::move(*fresh);
     }
-    if (!lent)
-        return {};
     return ServerLease(m_state, std::move(lent));
 }
 
@@ -249,8 +262,7 @@ void ServerKeeper::warmUp(int count) {
     for (const auto& server : beyond)
         server->terminate();
     while (missing > 0) {
-        QString error;
-        std::shared_ptr<ServerProcess> server = s.startListed(error);
+        const std::shared_ptr<ServerProcess> server = s.startListed().value_or(nullptr);
         bool kept = false;
         {
             const std::lock_guard lock(s.mutex);
@@ -291,14 +303,12 @@ void ServerKeeper::endAll() {
 }
 
 QStringList ServerKeeper::notices() const {
-    std::lock_guard lock(m_state->mutex);
+    std::lock_guard lock(m_state->noticesMutex);
     return m_state->notices;
 }
 
 void ServerKeeper::noteNotice(const QString& text) {
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->notices.contains(text))
-        m_state->notices << text;
+    m_state->noteNotice(text);
 }
 
 std::function<void(pid_t)> ServerKeeper::childReaper() const {

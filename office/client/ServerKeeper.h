@@ -3,7 +3,9 @@
 #include "engine/automation/ServerPool.h"
 #include "office/client/OfficeServer.h"
 
+#include "common/Result.h"
 #include <QList>
+
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +31,7 @@ class ServerKeeper : public automation::ServerPool {
 public:
     // How a server is started: ServerProcess::start for the program's servers.
     using Starter =
-        std::function<std::shared_ptr<ServerProcess>(const OfficeServerOptions&, QString&)>;
+        std::function<Result<std::shared_ptr<ServerProcess>>(const OfficeServerOptions&)>;
 
     // A keeper of servers started with `options` by `start` (empty: ServerProcess::start). It
     // keeps one server waiting for the next document until warmUp says how many.
@@ -42,8 +44,8 @@ public:
 
     // A lease on a running server that can take another document: a waiting one when one is
     // still alive (or soon, when warmUp is starting one), else a new one (`started` then set).
-    // Empty, with `error` set, when none can be started.
-    ServerLease lend(QString& error, bool& started);
+    // Why not, when none can be started.
+    Result<ServerLease> lend(bool& started);
     // Whether `server` can take another document: it runs (checked with the kernel, not
     // remembered), no call failed on it and it has not served its quota.
     bool usable(ServerProcess& server) const;

@@ -59,9 +59,12 @@ HRESULT cannotOpen(int error, ExcepInfo* excepInfo) {
     if (excepInfo != nullptr) {
         excepInfo->source = QStringLiteral("Tessaly Office");
         excepInfo->description = systemErrorText(error);
-        excepInfo->scode =
-            error == ENOENT || error == ENOTDIR ? word_error::FileMissing : word_error::CannotOpen;
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        excepInfo->scode = missing ? word_error::FileMissing : word_error::CannotOpen;
         excepInfo->detail = error;
+        excepInfo->failure =
+            missing ? FailureReason::of(FailureKind::FileMissing)
+                    : FailureReason::ofSystemError(FailureKind::CannotOpenDocument, {}, error);
     }
     return DISP_E_EXCEPTION;
 }
@@ -117,20 +120,25 @@ HRESULT ServerObjectProxy::Invoke(DISPID dispId, std::uint16_t kind,
             server().markSpoiled();
         if (excepInfo != nullptr && hr == DISP_E_EXCEPTION) {
             excepInfo->source = reply.source;
-            excepInfo->description = reply.description;
+            // A reason the server gave as a value is said in the program's words.
+            excepInfo->description = reply.description.isEmpty() && reply.failure.isFailure()
+                                         ? reply.failure.english()
+                                         : reply.description;
             excepInfo->scode = reply.scode;
+            excepInfo->failure = std::move(reply.failure);
         } else if (excepInfo != nullptr && (hr == RPC_E_TIMEOUT || hr == RPC_E_DISCONNECTED)) {
             excepInfo->source = QStringLiteral("Tessaly Office");
             excepInfo->scode = hr;
             if (hr == RPC_E_TIMEOUT) {
                 excepInfo->detail = static_cast<int>(reported.count());
-                excepInfo->description = QStringLiteral("The office server did not answer "
-                                                        "within %1 s.")
-                                             .arg(excepInfo->detail);
+                excepInfo->failure =
+                    FailureReason::of(FailureKind::TimedOut, {}, {}, excepInfo->detail);
             } else {
                 excepInfo->detail = server().endSignal();
-                excepInfo->description = QStringLiteral("The office server has ended.");
+                excepInfo->failure =
+                    FailureReason::of(FailureKind::ServerStopped, {}, {}, excepInfo->detail);
             }
+            excepInfo->description = excepInfo->failure.english();
         }
         return hr;
     }

@@ -4,6 +4,7 @@
 #include "common/WordDispIds.h"
 #include "office/client/ServerExecutable.h"
 #include "office/client/ServerFolder.h"
+#include "office/client/SpawnSetup.h"
 #include "office/protocol/ChannelIo.h"
 
 #include <QFile>
@@ -70,45 +71,42 @@ ServerProcess::~ServerProcess() {
         close(m_channel);
 }
 
-std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& options,
-                                                    QString& error) {
+Result<std::shared_ptr<ServerProcess>> ServerProcess::start(const OfficeServerOptions& options) {
+    const auto cannotStart = [](FailureCause cause, int error = 0) {
+        return Failed(FailureReason::because(FailureKind::CannotStartServer, cause, error));
+    };
     const QString executable = locateServerExecutable(options.serverPath);
-    if (executable.isEmpty()) {
-        error = QStringLiteral("tessaly-office was not found");
-        return nullptr;
-    }
+    if (executable.isEmpty())
+        return cannotStart(FailureCause::ServerProgramMissing);
     // The server links LibreOffice's libraries from its program folder: without them the loader
     // refuses to start it, and says why only on the server's standard error, which goes nowhere.
     const QString officeFolder = options.officePath.isEmpty()
                                      ? QStringLiteral("/usr/lib/libreoffice/program")
                                      : options.officePath;
     if (!QFileInfo(officeFolder).isDir()) {
-        error = QStringLiteral("LibreOffice is not installed (%1 is missing): install the "
-                               "libreoffice-writer package")
-                    .arg(officeFolder);
-        return nullptr;
+        FailureReason missing = FailureReason::because(FailureKind::CannotStartServer,
+                                                       FailureCause::OfficeNotInstalled);
+        missing.causePath = officeFolder;
+        return Failed(std::move(missing));
     }
     removeAbandonedServerFolders();
-    ServerFolder folder = ServerFolder::make(error);
-    if (folder.isEmpty())
-        return nullptr;
-    std::shared_ptr<ServerProcess> server(new ServerProcess(options, std::move(folder)));
+    Result<ServerFolder> folder = ServerFolder::make();
+    if (!folder)
+        return Failed(std::move(folder.error()));
+    std::shared_ptr<ServerProcess> server(new ServerProcess(options, std::move(*folder)));
 
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        error = QStringLiteral("no channel to the office server");
-        return nullptr;
-    }
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return cannotStart(FailureCause::NoServerChannel, errno);
     server->m_channel = ends[0];
     // Keep the child's end off the descriptor it is moved to, so that the move clears its
     // close-on-exec flag; it stays close-on-exec here so that servers started by other threads
     // do not inherit it and keep a dead server's channel open.
-    const int childEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+    const FileDescriptor childEnd(fcntl(ends[1], F_DUPFD_CLOEXEC, 10));
+    const int duplicated = errno;
     close(ends[1]);
-    if (childEnd < 0) {
-        error = QStringLiteral("no channel to the office server");
-        return nullptr;
-    }
+    if (!childEnd.isOpen())
+        return cannotStart(FailureCause::NoServerChannel, duplicated);
 
     const QByteArray program = QFile::encodeName(executable);
     const QList<QByteArray> arguments = {
@@ -132,41 +130,22 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
         argv.push_back(const_cast<char*>(argument.constData()));
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    // LibreOffice talks a lot on standard error; show it only when asked to.
-    if (!qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, childEnd, childChannelFd);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signalSet;
-    sigemptyset(&signalSet);
-    posix_spawnattr_setsigmask(&attributes, &signalSet);
-    sigfillset(&signalSet);
-    posix_spawnattr_setsigdefault(&attributes, &signalSet);
-    // A process group of its own, so that killing the server also kills anything it started.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
+    // Each set-up call answers with an errno value of its own (0 when it took): the first that
+    // refuses is the start's reason, since a child started without it would not be the server
+    // asked for.
+    SpawnSetup setup;
+    if (const int refused = setup.prepare(childEnd.get(), childChannelFd))
+        return cannotStart(FailureCause::ServerNotRun, refused);
     const std::vector<QByteArray> environment = serverEnvironment();
     std::vector<char*> envp;
     for (const QByteArray& variable : environment)
         envp.push_back(const_cast<char*>(variable.constData()));
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(childEnd);
-    if (spawned != 0) {
-        error =
-            QStringLiteral("tessaly-office could not be started: %1").arg(systemErrorText(spawned));
-        return nullptr;
-    }
+    const int spawned =
+        posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data());
+    if (spawned != 0)
+        return cannotStart(FailureCause::ServerNotRun, spawned);
     {
         std::lock_guard lock(server->m_pidMutex);
         server->m_pid = pid;
@@ -174,11 +153,8 @@ std::shared_ptr<ServerProcess> ServerProcess::start(const OfficeServerOptions& o
     // Taken before anyone but this thread knows the server, and before it is reaped: the number
     // still names it.
     server->m_pidFd.reset(pidfd_open(pid, 0));
-    if (!server->m_pidFd.isOpen()) {
-        error =
-            QStringLiteral("the office server cannot be watched: %1").arg(systemErrorText(errno));
-        return nullptr;
-    }
+    if (!server->m_pidFd.isOpen())
+        return cannotStart(FailureCause::ServerNotWatched, errno);
     return server;
 }
 
@@ -205,7 +181,9 @@ void ServerProcess::collectEndedServer() {
 void ServerProcess::terminate() {
     std::lock_guard lock(m_pidMutex);
     reapLocked();
-    m_folder.remove();
+    // The folder may hold a copy of a document: one that stays behind is said, not passed over.
+    if (const Result<void> removed = m_folder.remove(); !removed && m_folderLeft)
+        m_folderLeft(removed.error());
     // The channel stays open until destruction: a call waiting on it in another thread sees
     // the end of the stream and must not find its descriptor reused.
     if (m_channel >= 0)

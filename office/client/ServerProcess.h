@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "common/SystemCalls.h"
 #include "office/client/OfficeServer.h"
 #include "office/client/ServerFolder.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -20,9 +22,8 @@ namespace office {
 
 class ServerProcess {
 public:
-    // Starts the server in a fresh private folder (mode 0700). Null, with `error` set, when it
-    // cannot be started.
-    static std::shared_ptr<ServerProcess> start(const OfficeServerOptions& options, QString& error);
+    // Starts the server in a fresh private folder (mode 0700), or says why it cannot be started.
+    static Result<std::shared_ptr<ServerProcess>> start(const OfficeServerOptions& options);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -53,6 +54,12 @@ public:
     // exited, is still running or was ended by the program.
     int endSignal() const { return m_endSignal; }
 
+    // Told when terminate() could not remove the private folder, with why (CannotRemoveFolder).
+    // Set once, before the server is handed out.
+    void setFolderLeftNotice(std::function<void(const FailureReason&)> notice) {
+        m_folderLeft = std::move(notice);
+    }
+
     // Set when a call failed: the next document gets a fresh server.
     void markSpoiled() { m_spoiled = true; }
     bool isSpoiled() const { return m_spoiled; }
@@ -78,6 +85,7 @@ private:
     std::atomic<bool> m_spoiled{false};
     std::atomic<int> m_endSignal{0};
     int m_applications = 0;
+    std::function<void(const FailureReason&)> m_folderLeft;
 };
 
 } // namespace office

@@ -109,6 +109,30 @@ bool readValue(QDataStream& in, Variant& value, std::deque<Variant>* byRefTarget
     return in.status() == QDataStream::Ok;
 }
 
+void writeFailure(QDataStream& out, const FailureReason& failure) {
+    out << static_cast<quint8>(failure.kind) << static_cast<quint8>(failure.cause)
+        << failure.subject << failure.causePath << failure.detail
+        << static_cast<qint32>(failure.number) << static_cast<qint32>(failure.systemError);
+}
+
+// A kind or cause beyond the last this side knows is a broken peer, as is a truncated value.
+bool readFailure(QDataStream& in, FailureReason& failure) {
+    quint8 kind = 0;
+    quint8 cause = 0;
+    qint32 number = 0;
+    qint32 systemError = 0;
+    in >> kind >> cause >> failure.subject >> failure.causePath >> failure.detail >> number >>
+        systemError;
+    if (in.status() != QDataStream::Ok || kind > static_cast<quint8>(lastFailureKind) ||
+        cause > static_cast<quint8>(lastFailureCause))
+        return false;
+    failure.kind = static_cast<FailureKind>(kind);
+    failure.cause = static_cast<FailureCause>(cause);
+    failure.number = number;
+    failure.systemError = systemError;
+    return true;
+}
+
 } // namespace
 
 bool encodeRequest(const Request& request, QByteArray& body) {
@@ -168,6 +192,7 @@ bool encodeReply(const Reply& reply, QByteArray& body) {
     out << static_cast<qint32>(reply.hr) << reply.source << reply.description
         << static_cast<qint32>(reply.scode) << static_cast<qint32>(reply.objectId)
         << reply.takesNoOtherDocument;
+    writeFailure(out, reply.failure);
     return writeValue(out, reply.value, true) && out.status() == QDataStream::Ok;
 }
 
@@ -182,7 +207,7 @@ bool decodeReply(const QByteArray& body, Reply& reply) {
     reply.hr = hr;
     reply.scode = scode;
     reply.objectId = objectId;
-    return readValue(in, reply.value, nullptr);
+    return readFailure(in, reply.failure) && readValue(in, reply.value, nullptr);
 }
 
 QByteArray frame(const QByteArray& body) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FailureReason.h"
+
 #include "engine/automation/Variant.h"
 
 #include <QByteArray>
@@ -52,6 +54,8 @@ struct Reply {
     automation::Variant value;
     // The server must be given no other document after this one (see WordObjectModel).
     bool takesNoOtherDocument = false;
+    // Why the call failed, as the server knows it, for the user; None when the code says all.
+    FailureReason failure;
 };
 
 // Values that cannot cross (objects, by-reference chains) make encoding fail; the caller answers

@@ -68,27 +68,31 @@ std::uint64_t handledRights(int version) {
 constexpr std::uint64_t fileReadRights = readFile;
 constexpr std::uint64_t folderReadRights = readFile | readDir;
 
+tl::unexpected<FailureReason> cannotConfine(FailureCause cause, int error,
+                                            const QString& path = {}) {
+    FailureReason reason = FailureReason::because(FailureKind::CannotStartServer, cause, error);
+    reason.causePath = path;
+    return Failed(std::move(reason));
+}
+
 // Adds a rule for `path`; a path that does not exist is no error. Rights that only make sense
 // on folders are dropped for a file.
-bool allow(int ruleset, const QString& path, std::uint64_t rights, QString& error) {
+Result<void> allow(int ruleset, const QString& path, std::uint64_t rights) {
     const FileDescriptor target(open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC));
     if (target.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return true;
-        error = QStringLiteral("%1 cannot be opened: %2").arg(path, systemErrorText(errno));
-        return false;
+            return {};
+        return cannotConfine(FailureCause::ConfinementPathUnopenable, errno, path);
     }
     struct stat status {};
     if (fstat(target.get(), &status) != 0)
-        return true;
+        return {};
     if (!S_ISDIR(status.st_mode))
         rights &= readFile | writeFile | execute | truncate | ioctlDev;
     PathBeneath rule{rights, target.get()};
-    if (syscall(SYS_landlock_add_rule, ruleset, rulePathBeneath, &rule, 0) != 0) {
-        error = QStringLiteral("no confinement rule for %1: %2").arg(path, systemErrorText(errno));
-        return false;
-    }
-    return true;
+    if (syscall(SYS_landlock_add_rule, ruleset, rulePathBeneath, &rule, 0) != 0)
+        return cannotConfine(FailureCause::ConfinementRuleRefused, errno, path);
+    return {};
 }
 
 } // namespace
@@ -98,13 +102,10 @@ int landlockVersion() {
     return version > 0 ? static_cast<int>(version) : 0;
 }
 
-bool confineFileSystem(const FileSystemView& view, QString& error) {
+Result<void> confineFileSystem(const FileSystemView& view) {
     const int version = landlockVersion();
-    if (version == 0) {
-        error = QStringLiteral("the kernel offers no Landlock file-system confinement "
-                               "(Linux 5.13 or later with Landlock enabled is needed)");
-        return false;
-    }
+    if (version == 0)
+        return cannotConfine(FailureCause::NoLandlock, 0);
     const std::uint64_t handled = handledRights(version);
     RulesetAttributes attributes;
     attributes.handledAccessFs = handled;
@@ -113,27 +114,25 @@ bool confineFileSystem(const FileSystemView& view, QString& error) {
         attributes.scoped = scopeAbstractUnixSocket | scopeSignal;
     const FileDescriptor ruleset(
         static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0)));
-    if (ruleset.get() < 0) {
-        error = QStringLiteral("no Landlock rule set: %1").arg(systemErrorText(errno));
-        return false;
-    }
+    if (ruleset.get() < 0)
+        return cannotConfine(FailureCause::NoConfinementRuleSet, errno);
     const std::uint64_t writableRights = handled & ~execute;
     for (const QString& path : view.readable)
-        if (!allow(ruleset.get(), path, folderReadRights | fileReadRights, error))
-            return false;
+        if (Result<void> allowed = allow(ruleset.get(), path, folderReadRights | fileReadRights);
+            !allowed)
+            return allowed;
     for (const QString& path : view.writable)
-        if (!allow(ruleset.get(), path, writableRights, error))
-            return false;
+        if (Result<void> allowed = allow(ruleset.get(), path, writableRights); !allowed)
+            return allowed;
     for (const QString& path : view.devices)
-        if (!allow(ruleset.get(), path, (readFile | writeFile) & handled, error))
-            return false;
+        if (Result<void> allowed = allow(ruleset.get(), path, (readFile | writeFile) & handled);
+            !allowed)
+            return allowed;
     // Required to confine without privileges; also keeps anything started from gaining any.
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        syscall(SYS_landlock_restrict_self, ruleset.get(), 0) != 0) {
-        error = QStringLiteral("Landlock confinement failed: %1").arg(systemErrorText(errno));
-        return false;
-    }
-    return true;
+        syscall(SYS_landlock_restrict_self, ruleset.get(), 0) != 0)
+        return cannotConfine(FailureCause::ConfinementRefused, errno);
+    return {};
 }
 
 } // namespace office::server

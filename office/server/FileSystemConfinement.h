@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,9 @@ struct FileSystemView {
 // The Landlock version the kernel offers, or 0 when it offers none.
 int landlockVersion();
 
-// Restricts the process to `view` for good. False, with `error` set, when the kernel cannot do it
-// or a path cannot be opened; a path that does not exist is left out.
-bool confineFileSystem(const FileSystemView& view, QString& error);
+// Restricts the process to `view` for good, or says why the kernel cannot (CannotStartServer with
+// one of the confinement causes, the path and the system's errno); a path that does not exist is
+// left out.
+Result<void> confineFileSystem(const FileSystemView& view);
 
 } // namespace office::server

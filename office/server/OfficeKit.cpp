@@ -36,14 +36,16 @@ OfficeKit::OfficeKit(lok::Office* office, QString installPath)
 // LibreOffice down costs more time than it saves.
 OfficeKit::~OfficeKit() = default;
 
-std::unique_ptr<OfficeKit> OfficeKit::start(const QString& installPath, const QString& profileUrl,
-                                            QString& error) {
+Result<std::unique_ptr<OfficeKit>> OfficeKit::start(const QString& installPath,
+                                                    const QString& profileUrl) {
     const QByteArray install = installPath.toLocal8Bit();
     const QByteArray profile = profileUrl.toUtf8();
     lok::Office* office = lok::lok_cpp_init(install.constData(), profile.constData());
     if (office == nullptr) {
-        error = QStringLiteral("LibreOffice could not be started from %1").arg(installPath);
-        return nullptr;
+        FailureReason reason = FailureReason::because(FailureKind::CannotStartServer,
+                                                      FailureCause::OfficeKitNotStarted);
+        reason.causePath = installPath;
+        return Failed(std::move(reason));
     }
     // LibreOffice catches crashes and exits with a status of its own; the program wants to know
     // which signal ended the server, so a crash ends it as the kernel says.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include "engine/automation/HResult.h"
 
 #include <QString>
@@ -17,9 +19,9 @@ namespace office::server {
 
 class OfficeKit {
 public:
-    // Null, with `error` set, when the kit cannot be loaded from `installPath`.
-    static std::unique_ptr<OfficeKit> start(const QString& installPath, const QString& profileUrl,
-                                            QString& error);
+    // The kit, or why it cannot be loaded from `installPath` (OfficeKitNotStarted).
+    static Result<std::unique_ptr<OfficeKit>> start(const QString& installPath,
+                                                    const QString& profileUrl);
     ~OfficeKit();
 
     // Loads a text document without running its macros; a document that wants a password gets

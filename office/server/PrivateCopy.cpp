@@ -105,8 +105,8 @@ Result<QString> makePrivateCopy(int source, const QString& fileName, const QStri
     if (head.isEmpty())
         return Failed(FailureReason::of(FailureKind::FileEmpty, fileName));
     if (!looksLikeWordDocument(head, status.st_size))
-        return Failed(FailureReason::of(FailureKind::NotWordDocument, fileName,
-                                        QString::fromLatin1(kUnknownContents)));
+        return Failed(FailureReason::about(FailureKind::NotWordDocument, fileName,
+                                           FailureCause::NoConvertibleContents));
 
     const QString path = privateDir + QLatin1Char('/') + copyName(fileName);
     const FileDescriptor target(open(QFile::encodeName(path).constData(),
@@ -134,8 +134,9 @@ Result<QString> makePrivateCopy(int source, const QString& fileName, const QStri
     }
     // A container is judged by what it holds, which only the whole file shows.
     if (!failure)
-        if (const QString refusal = containerRefusal(path, head); !refusal.isEmpty())
-            failure = FailureReason::of(FailureKind::NotWordDocument, fileName, refusal);
+        if (const FailureCause refusal = containerRefusal(path, head);
+            refusal != FailureCause::None)
+            failure = FailureReason::about(FailureKind::NotWordDocument, fileName, refusal);
     if (failure) {
         QFile::remove(path);
         return Failed(*failure);

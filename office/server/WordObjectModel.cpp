@@ -18,7 +18,11 @@
 
 #include <QDir>
 
+#include <QFile>
+
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <tuple>
 #include <utility>
 
@@ -59,13 +63,21 @@ std::pair<HRESULT, QString> answerOfCopyFailure(const FailureReason& reason) {
     case FailureKind::TooLarge:
         return {word_error::TooLarge, QStringLiteral("the document is too large")};
     case FailureKind::NotWordDocument:
-        return {word_error::NotWordDocument, reason.detail};
+        return {word_error::NotWordDocument, QString()};
     case FailureKind::CannotReadFile:
         return {word_error::CannotOpen, reason.detail};
     default:
         return {E_FAIL, QStringLiteral("the private copy of the document cannot be written: %1")
                             .arg(reason.detail)};
     }
+}
+
+// A refusal the server knows the reason of, as a value, which the program says in its own words;
+// `description` is the automation layer's text, empty when the value says it all.
+wire::Reply refusal(FailureReason why, HRESULT scode, const QString& description = {}) {
+    wire::Reply reply = exception(description, scode);
+    reply.failure = std::move(why);
+    return reply;
 }
 
 // LibreOffice could not lay the document out: its own words are the description.
@@ -290,16 +302,22 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     auto document = std::make_unique<OpenDocument>();
     document->generation = m_nextDocumentGeneration++;
     document->folder = m_workDir + QStringLiteral("/document-%1").arg(document->generation);
-    if (!QDir().mkpath(document->folder))
-        return exception(QStringLiteral("The private folder cannot be made."));
+    if (mkdir(QFile::encodeName(document->folder).constData(), 0700) != 0)
+        return refusal(
+            FailureReason::because(FailureKind::Other, FailureCause::NoDocumentFolder, errno),
+            S_OK);
     // The name gives the copy its name and the fields that name the document their text: the
     // document itself is the open file that came with the request.
     const QString userPath = argument(request, 0).bstr();
     const Result<QString> copy = makePrivateCopy(request.attachedFile, userPath, document->folder);
     QString error;
     HRESULT failure = S_OK;
-    if (!copy)
+    // The refusal as a value, where the server knows why.
+    FailureReason why;
+    if (!copy) {
         std::tie(failure, error) = answerOfCopyFailure(copy.error());
+        why = copy.error();
+    }
     const QString copyPath = copy.value_or(QString());
     if (copy) {
         // A monospace font the machine lacks keeps its widths, in Liberation Mono, when the
@@ -325,7 +343,12 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     }
     if (!document->document) {
         QDir(document->folder).removeRecursively();
-        return exception(error, failure);
+        // LibreOffice opened some other kind of document than a text.
+        if (!why.isFailure() && failure == word_error::NotWordDocument)
+            why =
+                FailureReason::because(FailureKind::NotWordDocument, FailureCause::NotTextDocument);
+        return why.isFailure() ? refusal(std::move(why), failure, error)
+                               : exception(error, failure);
     }
     document->copyPath = copyPath;
     const int generation = document->generation;

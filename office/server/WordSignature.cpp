@@ -142,21 +142,19 @@ QString openDocumentMediaType(zip_t* archive) {
     return {};
 }
 
-QString packageRefusal(const QString& path) {
+FailureCause packageRefusal(const QString& path) {
     int error = 0;
     const std::unique_ptr<zip_t, ZipRelease> archive(
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
     if (!archive)
-        return {};
+        return FailureCause::None;
     if (const std::optional<QByteArray> contentTypes = member(archive.get(), "[Content_Types].xml"))
-        return contentTypesNameWordsMainPart(*contentTypes)
-                   ? QString()
-                   : QString::fromLatin1(kOfficeOpenXmlOfAnotherKind);
+        return contentTypesNameWordsMainPart(*contentTypes) ? FailureCause::None
+                                                            : FailureCause::OfficeOpenXmlNotWord;
     const QString mediaType = openDocumentMediaType(archive.get());
     if (mediaType.isEmpty())
-        return QString::fromLatin1(kPackageOfAnotherKind);
-    return isOpenDocumentText(mediaType) ? QString()
-                                         : QString::fromLatin1(kOpenDocumentOfAnotherKind);
+        return FailureCause::ZipWithoutTextDocument;
+    return isOpenDocumentText(mediaType) ? FailureCause::None : FailureCause::OpenDocumentNotText;
 }
 
 const QByteArray kZip("PK\x03\x04", 4);
@@ -170,14 +168,13 @@ bool looksLikeWordDocument(const QByteArray& head, qint64 fileSize) {
            isWord1Or2(head, fileSize) || isWordXml(head);
 }
 
-QString containerRefusal(const QString& path, const QByteArray& head) {
+FailureCause containerRefusal(const QString& path, const QByteArray& head) {
     if (head.startsWith(kCompound))
-        return compoundFileHoldsWordDocument(path)
-                   ? QString()
-                   : QString::fromLatin1(kCompoundFileOfAnotherKind);
+        return compoundFileHoldsWordDocument(path) ? FailureCause::None
+                                                   : FailureCause::CompoundFileWithoutWord;
     if (head.startsWith(kZip))
         return packageRefusal(path);
-    return {};
+    return FailureCause::None;
 }
 
 bool compoundFileHoldsWordDocument(const QString& path) {

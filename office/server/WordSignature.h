@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FailureCause.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,23 +24,14 @@ constexpr int wordSignatureBytes = 64 * 1024;
 bool looksLikeWordDocument(const QByteArray& head, qint64 fileSize);
 
 // Why the whole file at `path`, whose start is `head`, is no document of an accepted kind when it
-// is a container; empty when it is one, or when it is no container. A zip package that cannot
-// even be read as one passes: LibreOffice says how it is damaged.
-QString containerRefusal(const QString& path, const QByteArray& head);
+// is a container (FailureCause::CompoundFileWithoutWord, ZipWithoutTextDocument,
+// OpenDocumentNotText, OfficeOpenXmlNotWord); None when it is one, or when it is no container. A
+// zip package that cannot even be read as one passes: LibreOffice says how it is damaged.
+FailureCause containerRefusal(const QString& path, const QByteArray& head);
 
 // A compound file is a Word document only when it holds Word's main stream, WordDocument, or is
 // an encrypted Word 2007 package (EncryptionInfo and EncryptedPackage). LibreOffice would open
 // any other compound file (a spreadsheet, an empty one) as plain text, and lay out garbage.
 bool compoundFileHoldsWordDocument(const QString& path);
-
-// The reasons the server gives for refusing contents, as they reach the user.
-inline constexpr char kUnknownContents[] =
-    "the contents are of no kind that converts (Word, RTF, OpenDocument text, WPS)";
-inline constexpr char kCompoundFileOfAnotherKind[] = "a compound file holding no Word document";
-inline constexpr char kPackageOfAnotherKind[] =
-    "a zip package holding no Word or OpenDocument text document";
-inline constexpr char kOpenDocumentOfAnotherKind[] = "an OpenDocument file that is not text";
-inline constexpr char kOfficeOpenXmlOfAnotherKind[] =
-    "an Office Open XML package that is not a Word document";
 
 } // namespace office::server

@@ -60,8 +60,8 @@ bool sendReply(int fd, wire::Reply reply) {
 
 // Answers the program's first request, which waits for the start, with why the server cannot
 // start, and ends the server.
-[[noreturn]] void endWithStartFailure(int channel, const QString& error) {
-    std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(error));
+[[noreturn]] void endWithStartFailure(int channel, FailureReason why) {
+    std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(why.english()));
     wire::Request request;
     if (readRequest(channel, request)) {
         if (request.attachedFile >= 0)
@@ -69,7 +69,8 @@ bool sendReply(int fd, wire::Reply reply) {
         wire::Reply reply;
         reply.hr = automation::CO_E_SERVER_EXEC_FAILURE;
         reply.source = QStringLiteral("Tessaly Office");
-        reply.description = error;
+        // A value, which the program says in its own words.
+        reply.failure = std::move(why);
         sendReply(channel, reply);
     }
     _exit(0);
@@ -101,15 +102,15 @@ void prepareEnvironment(const QString& workDir, const QString& tempDir, const QS
 
 // The kit builds Writer's views, comment windows included, from Writer's interface files; the
 // -nogui package lacks them, and every document with a comment would fail.
-bool hasWriterInterface(const QString& officePath, QString& error) {
+Result<> hasWriterInterface(const QString& officePath) {
     const QString folder =
         QDir(officePath).filePath(QStringLiteral("../share/config/soffice.cfg/modules/swriter/ui"));
     if (!QDir(folder).isEmpty(QDir::Files))
-        return true;
-    error = QStringLiteral("LibreOffice Writer's interface files are missing (%1): install the "
-                           "full libreoffice-writer package, not libreoffice-writer-nogui")
-                .arg(QDir::cleanPath(folder));
-    return false;
+        return {};
+    FailureReason missing = FailureReason::because(FailureKind::CannotStartServer,
+                                                   FailureCause::WriterInterfaceMissing);
+    missing.causePath = QDir::cleanPath(folder);
+    return Failed(std::move(missing));
 }
 
 // What the server may read: LibreOffice's installation with the system's libraries, the fonts,
@@ -140,32 +141,27 @@ office::server::FileSystemView fileSystemView(const QString& officePath, const Q
     return view;
 }
 
-// Starts LibreOffice in the private folder, confined. Null, with `error` set, when it cannot.
-std::unique_ptr<office::server::OfficeKit> startOffice(const QString& officePath,
-                                                       const QString& workDir, QString& error) {
+// Starts LibreOffice in the private folder, confined, or says why it cannot.
+Result<std::unique_ptr<office::server::OfficeKit>> startOffice(const QString& officePath,
+                                                               const QString& workDir) {
     const QString tempDir = workDir + QStringLiteral("/tmp");
     const QString fontDir = workDir + QStringLiteral("/fontconfig");
-    if (::mkdir(QFile::encodeName(tempDir).constData(), 0700) != 0 && errno != EEXIST) {
-        error = QStringLiteral("the office server's temporary folder cannot be made: %1")
-                    .arg(systemErrorText(errno));
-        return nullptr;
-    }
+    if (::mkdir(QFile::encodeName(tempDir).constData(), 0700) != 0 && errno != EEXIST)
+        return Failed(FailureReason::because(FailureKind::CannotStartServer,
+                                             FailureCause::ServerTempFolderNotMade, errno));
     const QString fonts = office::server::writeFontConfiguration(fontDir);
     const QString profileUrl =
         office::server::createPrivateProfile(office::server::privateProfileFolder(workDir));
-    if (fonts.isEmpty() || profileUrl.isEmpty()) {
-        error = QStringLiteral("the office server's private folder cannot be written");
-        return nullptr;
-    }
+    if (fonts.isEmpty() || profileUrl.isEmpty())
+        return Failed(FailureReason::because(FailureKind::CannotStartServer,
+                                             FailureCause::ServerFolderNotWritable));
     prepareEnvironment(workDir, tempDir, fonts);
-    if (!hasWriterInterface(officePath, error))
-        return nullptr;
-    QString confinement;
-    if (!office::server::confineFileSystem(fileSystemView(officePath, workDir), confinement)) {
-        error = QStringLiteral("the office server cannot confine itself: %1").arg(confinement);
-        return nullptr;
-    }
-    return office::server::OfficeKit::start(officePath, profileUrl, error);
+    if (Result<> writer = hasWriterInterface(officePath); !writer)
+        return Failed(std::move(writer.error()));
+    if (Result<> confined = office::server::confineFileSystem(fileSystemView(officePath, workDir));
+        !confined)
+        return Failed(std::move(confined.error()));
+    return office::server::OfficeKit::start(officePath, profileUrl);
 }
 
 } // namespace
@@ -198,10 +194,9 @@ int main(int argc, char* argv[]) {
     // Nothing the program's side happened to leave open may stay with a server that reads
     // untrusted documents; its channel is all it needs.
     if (const Result<> closed = office::server::closeInheritedDescriptors(channel); !closed)
-        endWithStartFailure(channel,
-                            QStringLiteral("the office server cannot close the descriptors it "
-                                           "was started with: %1")
-                                .arg(closed.error().detail));
+        endWithStartFailure(channel, FailureReason::because(FailureKind::CannotStartServer,
+                                                            FailureCause::DescriptorsNotClosed,
+                                                            closed.error().systemError));
 
     const bool isolated = office::server::isolateNetwork();
     const bool privateFolder =
@@ -243,11 +238,11 @@ int main(int argc, char* argv[]) {
     if (!protectionNotice.isEmpty() && qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
         std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(protectionNotice));
 
-    QString error;
-    const std::unique_ptr<office::server::OfficeKit> kit =
-        startOffice(parser.value(officeOption), workDir, error);
-    if (!kit)
-        endWithStartFailure(channel, error);
+    Result<std::unique_ptr<office::server::OfficeKit>> started =
+        startOffice(parser.value(officeOption), workDir);
+    if (!started)
+        endWithStartFailure(channel, std::move(started.error()));
+    const std::unique_ptr<office::server::OfficeKit> kit = std::move(*started);
     wire::Request request;
 
     office::server::WordObjectModel model(*kit, workDir);

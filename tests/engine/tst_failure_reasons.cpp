@@ -1,5 +1,5 @@
 // What a failed call to Word, or a failed picture, tells the user: in English on the command
-// line, in Chinese in the window.
+// line, in Chinese in the window, each made from the one value.
 #include "common/FailureReason.h"
 #include "common/WordErrors.h"
 #include "engine/automation/DispatchCall.h"
@@ -77,6 +77,7 @@ private slots:
         QFETCH(bool, opening);
         QFETCH(QString, english);
         QFETCH(QString, chinese);
+        // The description is the automation layer's text: no reason is read back from it.
         const AutomationError error(code, QStringLiteral("General input/output error"), scode,
                                     detail);
         const FailureReason reason = failureFromAutomationError(error, opening);
@@ -87,26 +88,79 @@ private slots:
         QCOMPARE(reason.chinese(), chinese);
     }
 
+    // A reason the server gave as a value comes out of the exception as it went in, whatever
+    // the code and the description say.
+    void theServersValueCrossesTheAutomationBoundaryIntact_data() {
+        QTest::addColumn<int>("scode");
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<FailureReason>("given");
+        FailureReason notWord =
+            FailureReason::because(FailureKind::NotWordDocument, FailureCause::OpenDocumentNotText);
+        FailureReason noFolder =
+            FailureReason::because(FailureKind::Other, FailureCause::NoDocumentFolder, ENOSPC);
+        FailureReason cannotOpen =
+            FailureReason::ofSystemError(FailureKind::CannotOpenDocument, {}, EMFILE);
+        QTest::newRow("not Word, opening") << int(word_error::NotWordDocument) << true << notWord;
+        // Without the value, Open failing with no code would read as damaged.
+        QTest::newRow("no folder, opening") << 0 << true << noFolder;
+        QTest::newRow("cannot open, a later call")
+            << int(word_error::CannotOpen) << false << cannotOpen;
+    }
+    void theServersValueCrossesTheAutomationBoundaryIntact() {
+        QFETCH(int, scode);
+        QFETCH(bool, opening);
+        QFETCH(FailureReason, given);
+        ExcepInfo info;
+        info.scode = scode;
+        info.description = QStringLiteral("words that must not be read");
+        info.failure = given;
+        const AutomationError error(DISP_E_EXCEPTION, info.description, info.scode, info.detail,
+                                    info.failure);
+        const FailureReason reason = failureFromAutomationError(error, opening);
+        QCOMPARE(reason.kind, given.kind);
+        QCOMPARE(reason.cause, given.cause);
+        QCOMPARE(reason.systemError, given.systemError);
+        QCOMPARE(reason.english(), given.english());
+        QCOMPARE(reason.chinese(), given.chinese());
+        QVERIFY(!reason.english().contains(QStringLiteral("must not be read")));
+    }
+
     void ofTheOutputFolder_data() {
         QTest::addColumn<FailureReason>("reason");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("chinese");
-        QTest::newRow("picture") << FailureReason::of(FailureKind::CannotWritePicture,
-                                                      "/out/a/1.jpg", "No space left on device")
+        QTest::newRow("picture") << FailureReason::ofSystemError(FailureKind::CannotWritePicture,
+                                                                 "/out/a/1.jpg", ENOSPC)
                                  << "cannot write /out/a/1.jpg: No space left on device"
                                  << "无法写入图片 /out/a/1.jpg：设备上没有空间";
         QTest::newRow("folder missing")
             << FailureReason::of(FailureKind::OutputFolderMissing, "/out")
             << "the output folder is missing"
             << "输出目录不存在";
-        QTest::newRow("folder") << FailureReason::of(FailureKind::CannotMakeFolder, "/out/a",
-                                                     "Permission denied")
+        QTest::newRow("folder") << FailureReason::ofSystemError(FailureKind::CannotMakeFolder,
+                                                                "/out/a", EACCES)
                                 << "cannot make the folder /out/a: Permission denied"
                                 << "无法创建文件夹 /out/a：权限不够";
         QTest::newRow("lock") << FailureReason::ofSystemError(FailureKind::CannotLockFolder,
                                                               "/out/a", ENOLCK)
                               << "cannot lock the folder /out/a: No locks available"
                               << "无法锁定文件夹 /out/a：没有可用的锁";
+        // English words that came with a failure are the command line's; the window leaves them
+        // out rather than reading them.
+        QTest::newRow("system words without their number")
+            << FailureReason::of(FailureKind::CannotWritePicture, "/out/a/1.jpg",
+                                 QString::fromLocal8Bit(std::strerror(EROFS)))
+            << "cannot write /out/a/1.jpg: Read-only file system"
+            << "无法写入图片 /out/a/1.jpg";
+        QTest::newRow("server stopped by a signal")
+            << FailureReason::of(FailureKind::ServerStopped, {}, {}, SIGKILL)
+            << "the office server stopped (SIGKILL)"
+            << "Word服务器意外停止（已杀死，SIGKILL）";
+        QTest::newRow("a folder left behind")
+            << FailureReason::ofSystemError(FailureKind::CannotRemoveFolder,
+                                            "/tmp/tessaly-office-7-a", EBUSY)
+            << "cannot remove the folder /tmp/tessaly-office-7-a: Device or resource busy"
+            << "无法删除文件夹 /tmp/tessaly-office-7-a：设备或资源忙";
         QTest::newRow("link") << FailureReason::of(FailureKind::LinkNotFollowed, "/out/a")
                               << "/out/a is a symbolic link, which is not followed"
                               << "/out/a 是符号链接，不会跟随";
@@ -154,73 +208,145 @@ private slots:
         QCOMPARE(reason.chinese(), "无法写入图片 /out/a/1.jpg：" + chinese);
     }
 
-    // What the office server, its client and the picture writer say, as the window says it.
-    void knownDetailsReadInChinese_data() {
+    // What the office server, its client and the picture writer know of why, as each edge says
+    // it: a few rows per family of causes.
+    void causesInBothLanguages_data() {
         QTest::addColumn<FailureReason>("reason");
+        QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("chinese");
-        const auto start = [](const char* why) {
-            return FailureReason::of(FailureKind::CannotStartServer, {}, why);
+        const auto start = [](FailureCause cause, int error = 0, int number = 0,
+                              const QString& path = {}) {
+            FailureReason reason =
+                FailureReason::because(FailureKind::CannotStartServer, cause, error);
+            reason.number = number;
+            reason.causePath = path;
+            return reason;
         };
-        QTest::newRow("server killed")
-            << start("the office server stopped (SIGKILL)")
-            << "无法启动Word服务器：Word服务器意外停止（已杀死，SIGKILL）";
+        const QString cannotStart = QStringLiteral("the office server cannot be started: ");
+        const QString startCn = QStringLiteral("无法启动Word服务器：");
+        // The client's side of a start.
+        QTest::newRow("server killed while starting")
+            << start(FailureCause::ServerEndedWhileStarting, 0, SIGKILL)
+            << cannotStart + "the office server stopped (SIGKILL)"
+            << startCn + "Word服务器意外停止（已杀死，SIGKILL）";
         QTest::newRow("server ended by a numbered signal")
-            << start("the office server stopped (signal 40)")
-            << "无法启动Word服务器：Word服务器意外停止（信号 40）";
+            << start(FailureCause::ServerEndedWhileStarting, 0, 40)
+            << cannotStart + "the office server stopped (signal 40)"
+            << startCn + "Word服务器意外停止（信号 40）";
         QTest::newRow("server ended")
-            << start("the office server stopped") << "无法启动Word服务器：Word服务器意外停止";
-        QTest::newRow("start time limit") << start("LibreOffice did not start within 60 s")
-                                          << "无法启动Word服务器：LibreOffice 未能在 60 秒内启动";
+            << start(FailureCause::ServerEndedWhileStarting)
+            << cannotStart + "the office server stopped" << startCn + "Word服务器意外停止";
+        QTest::newRow("start time limit") << start(FailureCause::OfficeStartTimedOut, 0, 60)
+                                          << cannotStart + "LibreOffice did not start within 60 s"
+                                          << startCn + "LibreOffice 未能在 60 秒内启动";
         QTest::newRow("program not run")
-            << start("tessaly-office could not be started: Permission denied")
-            << "无法启动Word服务器：Word服务器程序 tessaly-office 无法运行：权限不够";
-        QTest::newRow("no LibreOffice") << start("the office server could not start LibreOffice")
-                                        << "无法启动Word服务器：Word服务器无法启动LibreOffice";
+            << start(FailureCause::ServerNotRun, EACCES)
+            << cannotStart + "tessaly-office could not be started: Permission denied"
+            << startCn + "Word服务器程序 tessaly-office 无法运行：权限不够";
+        QTest::newRow("no private folder")
+            << start(FailureCause::NoServerFolder, ENOSPC)
+            << cannotStart + "no private folder for the office server: No space left on device"
+            << startCn + "无法为Word服务器创建私有文件夹：设备上没有空间";
+        QTest::newRow("no channel") << start(FailureCause::NoServerChannel, EMFILE)
+                                    << cannotStart + "no channel to the office server: Too many "
+                                                     "open files"
+                                    << startCn + "无法与Word服务器建立连接：打开的文件过多";
+        QTest::newRow("program missing") << start(FailureCause::ServerProgramMissing)
+                                         << cannotStart + "tessaly-office was not found"
+                                         << startCn + "找不到Word服务器程序 tessaly-office";
         QTest::newRow("program ending")
-            << start("the program is ending") << "无法启动Word服务器：程序正在退出";
-        QTest::newRow("call time limit")
-            << FailureReason::of(FailureKind::Other, {},
-                                 "The office server did not answer within 180 s.")
-            << "转换失败：Word服务器在 180 秒内没有响应";
-        QTest::newRow("not a regular file")
-            << FailureReason::of(FailureKind::CannotWritePicture, "/out/a/1.jpg",
-                                 "something that is not a regular file has that name")
-            << "无法写入图片 /out/a/1.jpg：已有同名的非普通文件";
-        QTest::newRow("a file in the way")
-            << FailureReason::of(FailureKind::CannotMakeFolder, "/out/a",
-                                 "a file of that name is in the way")
-            << "无法创建文件夹 /out/a：已有同名的文件";
-        QTest::newRow("system text without its number")
-            << FailureReason::of(FailureKind::CannotWritePicture, "/out/a/1.jpg",
-                                 QString::fromLocal8Bit(std::strerror(EROFS)))
-            << "无法写入图片 /out/a/1.jpg：只读文件系统";
-        QTest::newRow("out of memory")
-            << FailureReason::of(FailureKind::Other, {}, "out of memory") << "转换失败：内存不足";
-        const auto notWord = [](const char* what) {
-            return FailureReason::of(FailureKind::NotWordDocument, {}, what);
+            << start(FailureCause::ProgramEnding) << cannotStart + "the program is ending"
+            << startCn + "程序正在退出";
+        QTest::newRow("no automation server")
+            << start(FailureCause::AutomationRefused, 0, int(REGDB_E_CLASSNOTREG))
+            << cannotStart + "Word.Application cannot be created (0x80040154)"
+            << startCn + "无法创建Word应用程序对象（0x80040154）";
+        // The server's side of a start.
+        QTest::newRow("no LibreOffice")
+            << start(FailureCause::OfficeNotInstalled, 0, 0, "/opt/lo/program")
+            << cannotStart + "LibreOffice is not installed (/opt/lo/program is missing): install "
+                             "the libreoffice-writer package"
+            << startCn +
+                   "未安装LibreOffice（缺少 /opt/lo/program），请安装 libreoffice-writer 软件包";
+        QTest::newRow("LibreOffice did not start")
+            << start(FailureCause::OfficeNotStarted)
+            << cannotStart + "the office server could not start LibreOffice"
+            << startCn + "Word服务器无法启动LibreOffice";
+        QTest::newRow("kit not loaded")
+            << start(FailureCause::OfficeKitNotStarted, 0, 0, "/opt/lo/program")
+            << cannotStart + "LibreOffice could not be started from /opt/lo/program"
+            << startCn + "无法从 /opt/lo/program 启动LibreOffice";
+        QTest::newRow("no Landlock")
+            << start(FailureCause::NoLandlock)
+            << cannotStart + "the office server cannot confine itself: the kernel offers no "
+                             "Landlock file-system confinement (Linux 5.13 or later with "
+                             "Landlock enabled is needed)"
+            << startCn + "Word服务器无法限制自身的文件访问：系统内核不提供Landlock文件访问限制";
+        QTest::newRow("a path the confinement cannot open")
+            << start(FailureCause::ConfinementPathUnopenable, EACCES, 0, "/usr/share/fonts")
+            << cannotStart + "the office server cannot confine itself: /usr/share/fonts cannot "
+                             "be opened: Permission denied"
+            << startCn + "Word服务器无法限制自身的文件访问：无法打开 /usr/share/fonts：权限不够";
+        // What the contents are instead of a Word document.
+        const auto notWord = [](FailureCause cause) {
+            return FailureReason::because(FailureKind::NotWordDocument, cause);
         };
         QTest::newRow("contents of no kind")
-            << notWord("the contents are of no kind that converts (Word, RTF, OpenDocument text, "
-                       "WPS)")
+            << notWord(FailureCause::NoConvertibleContents)
+            << "not a Word document: the contents are of no kind that converts (Word, RTF, "
+               "OpenDocument text, WPS)"
             << "不是Word文档：内容不是可转换的文档（Word、RTF、OpenDocument文字、WPS）";
-        QTest::newRow("a spreadsheet package") << notWord("an OpenDocument file that is not text")
-                                               << "不是Word文档：OpenDocument文件不是文字文档";
+        QTest::newRow("a spreadsheet package")
+            << notWord(FailureCause::OpenDocumentNotText)
+            << "not a Word document: an OpenDocument file that is not text"
+            << "不是Word文档：OpenDocument文件不是文字文档";
         QTest::newRow("a compound file of another kind")
-            << notWord("a compound file holding no Word document")
+            << notWord(FailureCause::CompoundFileWithoutWord)
+            << "not a Word document: a compound file holding no Word document"
             << "不是Word文档：复合文件中没有Word文档";
+        // The picture writer and the output folder.
+        const auto picture = [](FailureCause cause) {
+            FailureReason reason = FailureReason::because(FailureKind::CannotWritePicture, cause);
+            reason.subject = QStringLiteral("/out/a/1.jpg");
+            return reason;
+        };
+        QTest::newRow("not a regular file")
+            << picture(FailureCause::NotRegularFileInTheWay)
+            << "cannot write /out/a/1.jpg: something that is not a regular file has that name"
+            << "无法写入图片 /out/a/1.jpg：已有同名的非普通文件";
+        QTest::newRow("not encoded") << picture(FailureCause::PictureNotEncoded)
+                                     << "cannot write /out/a/1.jpg: the picture could not be "
+                                        "encoded"
+                                     << "无法写入图片 /out/a/1.jpg：图片无法编码";
+        FailureReason inTheWay =
+            FailureReason::because(FailureKind::CannotMakeFolder, FailureCause::FileInTheWay);
+        inTheWay.subject = QStringLiteral("/out/a");
+        QTest::newRow("a file in the way")
+            << inTheWay << "cannot make the folder /out/a: a file of that name is in the way"
+            << "无法创建文件夹 /out/a：已有同名的文件";
+        QTest::newRow("out of memory")
+            << FailureReason::because(FailureKind::Other, FailureCause::OutOfMemory)
+            << "failed: out of memory"
+            << "转换失败：内存不足";
     }
-    void knownDetailsReadInChinese() {
+    void causesInBothLanguages() {
         QFETCH(FailureReason, reason);
+        QFETCH(QString, english);
         QFETCH(QString, chinese);
+        QCOMPARE(reason.english(), english);
         QCOMPARE(reason.chinese(), chinese);
     }
 
     // Whatever kind of failure and whatever English came with it, the window's text has no
     // English words: what it cannot give in Chinese it leaves out.
     void noEnglishReachesTheWindow() {
-        const QRegularExpression names(QStringLiteral("Word|LibreOffice|tessaly-office|SIG[A-Z]+"));
+        const QRegularExpression names(
+            QStringLiteral("Word|LibreOffice "
+                           "Writer|LibreOffice|libreoffice-writer|tessaly-office|Landlock|"
+                           "OpenDocument|Office Open "
+                           "XML|RTF|WPS|SIG[A-Z]+|0x[0-9a-f]{8}|[A-Z][A-Z_]{3,}|I/N|auto"));
         const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
-        for (int kind = int(FailureKind::FileMissing); kind <= int(FailureKind::Other); ++kind) {
+        for (int kind = int(FailureKind::FileMissing); kind <= int(lastFailureKind); ++kind) {
             for (const char* detail : {"General input/output error", "SIGSEGV",
                                        "the office server stopped (SIGBUS)", "No such file"}) {
                 const FailureReason reason =
@@ -229,6 +355,18 @@ private slots:
                 text.remove(QStringLiteral("/out/a")).remove(names);
                 QVERIFY2(!text.contains(latin), qPrintable(reason.chinese()));
             }
+        }
+        // Every cause, with a path and a system error of its own.
+        for (int cause = int(FailureCause::None) + 1; cause <= int(lastFailureCause); ++cause) {
+            FailureReason reason =
+                FailureReason::because(FailureKind::CannotStartServer, FailureCause(cause), EIO);
+            reason.causePath = QStringLiteral("/out/a");
+            reason.number = 9;
+            QVERIFY2(!reason.whyInChinese().isEmpty(), qPrintable(reason.english()));
+            QVERIFY2(!reason.whyInEnglish().isEmpty(), qPrintable(reason.chinese()));
+            QString text = reason.chinese();
+            text.remove(QStringLiteral("/out/a")).remove(names);
+            QVERIFY2(!text.contains(latin), qPrintable(reason.chinese()));
         }
     }
 

@@ -1,4 +1,6 @@
 #include "engine/automation/ComApartment.h"
+#include "engine/automation/ErrorInfo.h"
+#include "engine/automation/ProgIdRegistry.h"
 #include "engine/batch/EngineMessages.h"
 #include "engine/session/WordSession.h"
 #include "tests/engine/FakeWord.h"
@@ -11,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <optional>
+#include <stdexcept>
 
 using namespace automation;
 
@@ -147,6 +151,53 @@ private slots:
         QVERIFY(word->calls.empty());
         QCOMPARE(CoInitializeCount(), 0);
         QVERIFY(filesUnder(out.path()).isEmpty());
+    }
+
+    // Why Word did not start reaches the document's outcome and the message as it was given:
+    // the server's own value, else the status CreateObject answered, else what was thrown.
+    void aFailedStartKeepsItsReason_data() {
+        QTest::addColumn<int>("how"); // 0: a reason left, 1: a status only, 2: a throw
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("the server's reason")
+            << 0
+            << "the office server cannot be started: no private folder for the office server: "
+               "No space left on device"
+            << "无法启动Word服务器：无法为Word服务器创建私有文件夹：设备上没有空间";
+        QTest::newRow("a status only")
+            << 1
+            << "the office server cannot be started: Word.Application cannot be created "
+               "(0x80080005)"
+            << "无法启动Word服务器：无法创建Word应用程序对象（0x80080005）";
+        QTest::newRow("a throw") << 2 << "the office server cannot be started: factory broke"
+                                 << "无法启动Word服务器";
+    }
+    void aFailedStartKeepsItsReason() {
+        QFETCH(int, how);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        RegisterProgId(QStringLiteral("Word.Application"), [how](DispatchPtr&) -> HRESULT {
+            if (how == 2)
+                throw std::runtime_error("factory broke");
+            if (how == 0) {
+                ExcepInfo info;
+                info.description = QStringLiteral("words that are not read");
+                info.failure = FailureReason::because(FailureKind::CannotStartServer,
+                                                      FailureCause::NoServerFolder, ENOSPC);
+                SetErrorInfo(std::move(info));
+            }
+            return CO_E_SERVER_EXEC_FAILURE;
+        });
+        CWordSession session(notifier);
+        const DocumentOutcome outcome =
+            session.ConvertDocument("/docs/a.docx", prefix(), ".png", 2);
+        QVERIFY(!outcome.converted);
+        QCOMPARE(outcome.reason.subject, QStringLiteral("/docs/a.docx"));
+        QCOMPARE(outcome.reason.english(), english);
+        QCOMPARE(outcome.reason.chinese(), chinese);
+        QCOMPARE(notifier.messages, QStringList{engine_messages::cannotStartWord()});
+        QCOMPARE(notifier.causes.value(0).english(), english);
+        QCOMPARE(CoInitializeCount(), 0);
     }
 
     void aFailingCallEndsTheDocumentWherePagesStay_data() {

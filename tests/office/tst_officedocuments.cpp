@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -576,6 +577,13 @@ private slots:
         QVERIFY2(why.description.contains(QStringLiteral("interface files")),
                  qPrintable(why.description));
         QVERIFY(why.description.contains(QStringLiteral("libreoffice-writer")));
+        // The server's value, made there, crossed the channel as it was.
+        QCOMPARE(why.failure.cause, FailureCause::WriterInterfaceMissing);
+        QCOMPARE(why.failure.causePath, QDir::cleanPath(installation.filePath(QStringLiteral(
+                                            "share/config/soffice.cfg/modules/swriter/ui"))));
+        QCOMPARE(why.failure.chinese(),
+                 QStringLiteral("无法启动Word服务器：缺少LibreOffice Writer的界面"
+                                "文件，请安装完整的LibreOffice Writer"));
         m_servers.renew(lastingServer());
         verifyNextDocumentConverts();
     }
@@ -591,6 +599,58 @@ private slots:
         QVERIFY2(converted.failureText.contains(QStringLiteral("LibreOffice is not installed")),
                  qPrintable(converted.failureText));
         QVERIFY(converted.failureText.contains(QStringLiteral("libreoffice-writer")));
+        m_servers.renew(lastingServer());
+    }
+
+    // A server that cannot start says why with the system's error, in the window's words too:
+    // the value made where the start failed reaches the caller of CreateObject whole.
+    void aServerThatCannotStartSaysWhyWithTheSystemsError_data() {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<FailureCause>("cause");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("a program that is no program")
+            << "not a program" << FailureCause::ServerNotRun << ENOEXEC
+            << "the office server cannot be started: tessaly-office could not be started: Exec "
+               "format error"
+            << "无法启动Word服务器：Word服务器程序 tessaly-office 无法运行：可执行文件格式错误";
+        QTest::newRow("a temporary folder that is a file")
+            << "temporary folder" << FailureCause::NoServerFolder << ENOTDIR
+            << "the office server cannot be started: no private folder for the office server: "
+               "Not a directory"
+            << "无法启动Word服务器：无法为Word服务器创建私有文件夹：不是目录";
+    }
+    void aServerThatCannotStartSaysWhyWithTheSystemsError() {
+        QFETCH(QString, why);
+        QFETCH(FailureCause, cause);
+        QFETCH(int, error);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        office::OfficeServerOptions options = lastingServer();
+        const QString notAProgram = write(QStringLiteral("not-a-program"), "neither ELF nor #!");
+        QVERIFY(QFile::setPermissions(notAProgram, QFile::ReadOwner | QFile::ExeOwner));
+        const QByteArray temporary = qgetenv("TMPDIR");
+        if (why == QStringLiteral("not a program"))
+            options.serverPath = notAProgram;
+        else
+            qputenv("TMPDIR", QFile::encodeName(notAProgram));
+        m_servers.renew(options);
+        CoInitialize();
+        DispatchPtr app;
+        const HRESULT created = CreateObject(QStringLiteral("Word.Application"), app);
+        const ExcepInfo info = GetErrorInfo();
+        CoUninitialize();
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+        QCOMPARE(created, CO_E_SERVER_EXEC_FAILURE);
+        QCOMPARE(info.failure.kind, FailureKind::CannotStartServer);
+        QCOMPARE(info.failure.cause, cause);
+        QCOMPARE(info.failure.systemError, error);
+        QCOMPARE(info.failure.english(), english);
+        QCOMPARE(info.failure.chinese(), chinese);
         m_servers.renew(lastingServer());
     }
 

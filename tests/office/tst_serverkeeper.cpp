@@ -26,6 +26,15 @@ struct HeldStart {
     std::shared_future<void> release = released.get_future().share();
 };
 
+// The lease lent, or an empty one with why not in `error`.
+office::ServerLease leaseOf(Result<office::ServerLease> lent, QString& error) {
+    if (!lent) {
+        error = lent.error().english();
+        return {};
+    }
+    return std::move(*lent);
+}
+
 } // namespace
 
 class ServerKeeperTest : public QObject {
@@ -39,17 +48,16 @@ private slots:
     void endingAllWaitsForNoServerBeingStarted() {
         QFETCH(bool, warmingUp);
         auto held = std::make_shared<HeldStart>();
-        office::ServerKeeper keeper(
-            {}, [held](const office::OfficeServerOptions& options, QString& error) {
-                if (held->starts++ == 1) {
-                    held->reached.set_value();
-                    held->release.wait();
-                }
-                return office::ServerProcess::start(options, error);
-            });
+        office::ServerKeeper keeper({}, [held](const office::OfficeServerOptions& options) {
+            if (held->starts++ == 1) {
+                held->reached.set_value();
+                held->release.wait();
+            }
+            return office::ServerProcess::start(options);
+        });
         QString error;
         bool started = false;
-        const office::ServerLease running = keeper.lend(error, started);
+        const office::ServerLease running = leaseOf(keeper.lend(started), error);
         QVERIFY2(running, qPrintable(error));
         const long runningPid = running->pid();
 
@@ -61,7 +69,7 @@ private slots:
                 return;
             }
             bool lateStarted = false;
-            late = keeper.lend(lateError, lateStarted);
+            late = leaseOf(keeper.lend(lateStarted), lateError);
         });
         std::future<void> ended;
         auto cleanUp = qScopeGuard([&] {
@@ -84,9 +92,11 @@ private slots:
         starting.join();
         ended = {};
         QVERIFY(!late);
-        QCOMPARE(lateError, warmingUp ? QString() : QStringLiteral("the program is ending"));
+        QCOMPARE(lateError, warmingUp ? QString()
+                                      : QStringLiteral("the office server cannot be started: the "
+                                                       "program is ending"));
         QCOMPARE(keeper.running(), 0);
-        QVERIFY(!keeper.lend(error, started));
+        QVERIFY(!leaseOf(keeper.lend(started), error));
     }
 
     // A lease is the one way back: given back, or dropped, its server waits for the next user;
@@ -104,7 +114,7 @@ private slots:
         bool started = true;
         long pid = 0;
         {
-            office::ServerLease lease = keeper.lend(error, started);
+            office::ServerLease lease = leaseOf(keeper.lend(started), error);
             QVERIFY2(lease, qPrintable(error));
             QVERIFY(!started); // the warm one
             pid = lease->pid();
@@ -115,7 +125,7 @@ private slots:
             if (spoiled)
                 borrower.giveBackSpoiled();
         }
-        const office::ServerLease next = keeper.lend(error, started);
+        const office::ServerLease next = leaseOf(keeper.lend(started), error);
         QVERIFY2(next, qPrintable(error));
         QCOMPARE(started, spoiled);
         QCOMPARE(next->pid() == pid, !spoiled);
@@ -132,7 +142,7 @@ private slots:
             office::ServerKeeper keeper;
             QString error;
             bool started = false;
-            outliving = keeper.lend(error, started);
+            outliving = leaseOf(keeper.lend(started), error);
             QVERIFY2(outliving, qPrintable(error));
             pid = outliving->pid();
         }
@@ -150,7 +160,7 @@ private slots:
         QCOMPARE(warm.size(), 3);
         QString error;
         bool started = true;
-        office::ServerLease lease = keeper.lend(error, started);
+        office::ServerLease lease = leaseOf(keeper.lend(started), error);
         QVERIFY2(lease, qPrintable(error));
         QVERIFY(!started);
         keeper.warmUp(1);

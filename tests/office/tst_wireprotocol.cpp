@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cerrno>
+
 using namespace automation;
 using namespace office;
 
@@ -72,6 +74,12 @@ private slots:
         reply.objectId = 7;
         reply.value = Variant::fromBytes("pdf");
         reply.takesNoOtherDocument = true;
+        reply.failure = FailureReason::because(FailureKind::CannotStartServer,
+                                               FailureCause::ConfinementRuleRefused, EPERM);
+        reply.failure.subject = QStringLiteral("/docs/报告.docx");
+        reply.failure.causePath = QStringLiteral("/usr/share/fonts");
+        reply.failure.detail = QStringLiteral("LibreOffice's own words");
+        reply.failure.number = 42;
         QByteArray body;
         QVERIFY(wire::encodeReply(reply, body));
         wire::Reply decoded;
@@ -82,6 +90,34 @@ private slots:
         QCOMPARE(decoded.description, reply.description);
         QCOMPARE(decoded.objectId, 7);
         QCOMPARE(decoded.value.bytes(), QByteArray("pdf"));
+        QCOMPARE(decoded.failure.kind, reply.failure.kind);
+        QCOMPARE(decoded.failure.cause, reply.failure.cause);
+        QCOMPARE(decoded.failure.subject, reply.failure.subject);
+        QCOMPARE(decoded.failure.causePath, reply.failure.causePath);
+        QCOMPARE(decoded.failure.detail, reply.failure.detail);
+        QCOMPARE(decoded.failure.number, 42);
+        QCOMPARE(decoded.failure.systemError, EPERM);
+    }
+
+    // A kind or cause this side does not know is a broken peer, not a reason to guess at.
+    void repliesWithUnknownReasonsAreRefused_data() {
+        QTest::addColumn<int>("at");
+        // After the status, the two empty texts, the code, the object and the flag.
+        QTest::newRow("kind") << 21;
+        QTest::newRow("cause") << 22;
+    }
+    void repliesWithUnknownReasonsAreRefused() {
+        QFETCH(int, at);
+        wire::Reply reply;
+        reply.source = QStringLiteral("");
+        reply.description = QStringLiteral("");
+        QByteArray body;
+        QVERIFY(wire::encodeReply(reply, body));
+        wire::Reply decoded;
+        QVERIFY(wire::decodeReply(body, decoded));
+        body[at] = '\xff';
+        QVERIFY(!wire::decodeReply(body, decoded));
+        QVERIFY(!wire::decodeReply(body.left(at), decoded));
     }
 
     void valuesThatCannotCrossAreRefused() {

@@ -31,6 +31,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -657,6 +660,18 @@ void ConversionControlTest::theLongPictureChoiceStacksEachDocumentsPages() {
     QVERIFY(stage.word->callNames().contains("View.36")); // ShowInsertionsAndDeletions
 }
 
+namespace {
+
+// A server that SIGKILL ended while it started.
+FailureReason serverKilledWhileStarting() {
+    FailureReason reason = FailureReason::because(FailureKind::CannotStartServer,
+                                                  FailureCause::ServerEndedWhileStarting);
+    reason.number = SIGKILL;
+    return reason;
+}
+
+} // namespace
+
 void ConversionControlTest::failedRowsSayWhy_data() {
     // One notice per entry for row 0: its outcome and, for a failure, the reason it carries.
     QTest::addColumn<QList<bool>>("converted");
@@ -665,20 +680,16 @@ void ConversionControlTest::failedRowsSayWhy_data() {
     QTest::addColumn<QString>("toolTip");
 
     const FailureReason notWord = FailureReason::of(FailureKind::NotWordDocument);
-    const FailureReason cannotWrite =
-        FailureReason::of(FailureKind::CannotWritePicture, QStringLiteral("/out/报告/2.jpg"),
-                          QStringLiteral("No space left on device"));
+    const FailureReason cannotWrite = FailureReason::ofSystemError(
+        FailureKind::CannotWritePicture, QStringLiteral("/out/报告/2.jpg"), ENOSPC);
     QTest::newRow("not a document") << QList<bool>{false} << QList<FailureReason>{notWord}
                                     << kFailed << QStringLiteral("不是Word文档");
     QTest::newRow("picture not written")
         << QList<bool>{false} << QList<FailureReason>{cannotWrite} << kFailed
         << QStringLiteral("无法写入图片 /out/报告/2.jpg：设备上没有空间");
     QTest::newRow("server killed")
-        << QList<bool>{false}
-        << QList<FailureReason>{FailureReason::of(
-               FailureKind::CannotStartServer, {},
-               QStringLiteral("the office server stopped (SIGKILL)"))}
-        << kFailed << QStringLiteral("无法启动Word服务器：Word服务器意外停止（已杀死，SIGKILL）");
+        << QList<bool>{false} << QList<FailureReason>{serverKilledWhileStarting()} << kFailed
+        << QStringLiteral("无法启动Word服务器：Word服务器意外停止（已杀死，SIGKILL）");
     QTest::newRow("no reason known")
         << QList<bool>{false} << QList<FailureReason>{{}} << kFailed << QString();
     QTest::newRow("converted") << QList<bool>{true} << QList<FailureReason>{{}} << kConverted

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
+
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -286,20 +289,31 @@ void WindowNotifierTest::nothingIsShownOnceTheBatchIsEnding() {
     QVERIFY(!visibleBox(owner));
 }
 
+namespace {
+
+// A server that a signal ended while it started for `document`.
+FailureReason serverStopped(const QString& document, int signal) {
+    FailureReason reason = FailureReason::because(FailureKind::CannotStartServer,
+                                                  FailureCause::ServerEndedWhileStarting);
+    reason.subject = document;
+    reason.number = signal;
+    return reason;
+}
+
+} // namespace
+
 void WindowNotifierTest::theWarningNamesWhatItIsAbout_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<FailureReason>("cause");
     QTest::addColumn<QString>("detail");
     QTest::newRow("a picture that could not be written")
         << QStringLiteral("缓存图像文件失败！")
-        << FailureReason::of(FailureKind::CannotWritePicture,
-                             QStringLiteral("/out/季度 报告/3.png"),
-                             QStringLiteral("Permission denied"))
+        << FailureReason::ofSystemError(FailureKind::CannotWritePicture,
+                                        QStringLiteral("/out/季度 报告/3.png"), EACCES)
         << QStringLiteral("无法写入图片 /out/季度 报告/3.png：权限不够");
     QTest::newRow("a server that could not be started for a document")
         << QStringLiteral("无法启动Word服务器!")
-        << FailureReason::of(FailureKind::CannotStartServer, QStringLiteral("/docs/季度 报告.docx"),
-                             QStringLiteral("the office server stopped (SIGKILL)"))
+        << serverStopped(QStringLiteral("/docs/季度 报告.docx"), SIGKILL)
         << QStringLiteral(
                "文档：/docs/季度 报告.docx\n原因：Word服务器意外停止（已杀死，SIGKILL）");
     QTest::newRow("a document and no known reason")
