@@ -406,10 +406,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                                   .arg(printablePath(parser.value(pages))));
     }
     if (parser.isSet(shard)) {
-        QString error;
-        options.shard = ShardSpec::parse(parser.value(shard), environment, error);
-        if (!options.shard)
-            return usageError(printablePath(error));
+        const Result<ShardSpec> asked = ShardSpec::parse(parser.value(shard), environment);
+        if (!asked)
+            return usageError(printablePath(asked.error().english()));
+        options.shard = *asked;
     }
     const std::optional<Markup> markupAsked = markupNamed(parser.value(markup));
     if (!markupAsked)

@@ -39,11 +39,14 @@ std::optional<ShardSpec> slurmShard(const std::function<QString(const char*)>& e
     return valid((*id - *first) / *step + 1, number(environment("SLURM_ARRAY_TASK_COUNT")));
 }
 
+tl::unexpected<FailureReason> unusable(FailureCause cause, const QString& given = {}) {
+    return Failed(FailureReason::about(FailureKind::UnusableShard, given, cause));
+}
+
 } // namespace
 
-std::optional<ShardSpec> ShardSpec::parse(const QString& text,
-                                          const std::function<QString(const char*)>& environment,
-                                          QString& error) {
+Result<ShardSpec> ShardSpec::parse(const QString& text,
+                                   const std::function<QString(const char*)>& environment) {
     if (text != QLatin1String("auto")) {
         static const QRegularExpression form(QStringLiteral("^(\\d{1,9})/(\\d{1,9})$"));
         const QRegularExpressionMatch match = form.match(text);
@@ -51,32 +54,20 @@ std::optional<ShardSpec> ShardSpec::parse(const QString& text,
         if (match.hasMatch())
             shard = valid(number(match.captured(1)), number(match.captured(2)));
         if (!shard)
-            error =
-                QStringLiteral("--shard takes I/N with 1 <= I <= N, or auto, not '%1'.").arg(text);
-        return shard;
+            return unusable(FailureCause::ShardNotIndexOfCount, text);
+        return *shard;
     }
     if (const QString index = environment("JOB_COMPLETION_INDEX"); !index.isEmpty()) {
         const std::optional<qint64> zeroBased = number(index);
         if (auto shard = valid(zeroBased ? std::optional<qint64>(*zeroBased + 1) : std::nullopt,
                                number(environment("TESSALY_SHARDS"))))
-            return shard;
-        error = QStringLiteral("--shard auto: JOB_COMPLETION_INDEX is '%1', and TESSALY_SHARDS "
-                               "must give the number of completions.")
-                    .arg(index);
-        return std::nullopt;
+            return *shard;
+        return unusable(FailureCause::ShardJobIndexUnusable, index);
     }
     if (const QString task = environment("SLURM_ARRAY_TASK_ID"); !task.isEmpty()) {
         if (auto shard = slurmShard(environment))
-            return shard;
-        error = QStringLiteral("--shard auto: SLURM_ARRAY_TASK_ID '%1' does not fit the array "
-                               "(SLURM_ARRAY_TASK_MIN, SLURM_ARRAY_TASK_STEP, "
-                               "SLURM_ARRAY_TASK_COUNT), or TESSALY_SHARDS when it is set, which "
-                               "makes the task ID the shard's number from 1.")
-                    .arg(task);
-        return std::nullopt;
+            return *shard;
+        return unusable(FailureCause::ShardSlurmTaskUnusable, task);
     }
-    error = QStringLiteral("--shard auto needs JOB_COMPLETION_INDEX and TESSALY_SHARDS "
-                           "(Kubernetes) or SLURM_ARRAY_TASK_ID and SLURM_ARRAY_TASK_COUNT "
-                           "(Slurm).");
-    return std::nullopt;
+    return unusable(FailureCause::ShardNoScheduler);
 }

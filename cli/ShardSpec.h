@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,9 +19,8 @@ struct ShardSpec {
     // "I/N", or "auto": I and N from the cluster scheduler's environment, a Kubernetes Indexed
     // Job (JOB_COMPLETION_INDEX, from 0, with TESSALY_SHARDS) or a Slurm job array: task
     // SLURM_ARRAY_TASK_ID is shard (ID - SLURM_ARRAY_TASK_MIN) / SLURM_ARRAY_TASK_STEP + 1 of
-    // SLURM_ARRAY_TASK_COUNT, or, with TESSALY_SHARDS set, shard ID of TESSALY_SHARDS. Empty,
-    // with `error` set, when neither gives a valid shard.
-    static std::optional<ShardSpec> parse(const QString& text,
-                                          const std::function<QString(const char*)>& environment,
-                                          QString& error);
+    // SLURM_ARRAY_TASK_COUNT, or, with TESSALY_SHARDS set, shard ID of TESSALY_SHARDS. When
+    // neither gives a valid shard, UnusableShard says why, naming what was given.
+    static Result<ShardSpec> parse(const QString& text,
+                                   const std::function<QString(const char*)>& environment);
 };

@@ -221,7 +221,8 @@ QString chineseCause(const FailureReason& reason) {
     case FailureCause::PictureNotEncoded:
         return QStringLiteral("图片无法编码");
     case FailureCause::ShardNotIndexOfCount:
-        return QStringLiteral("分片应为 I/N（1 ≤ I ≤ N）或 auto，而不是“%1”").arg(reason.subject);
+        return QStringLiteral("分片应为“序号/总数”（序号从 1 起，不超过总数）或 auto，而不是“%1”")
+            .arg(reason.subject);
     case FailureCause::ShardJobIndexUnusable:
         return QStringLiteral("JOB_COMPLETION_INDEX 为“%1”，且 TESSALY_SHARDS 须给出任务总数")
             .arg(reason.subject);

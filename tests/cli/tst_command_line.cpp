@@ -197,6 +197,43 @@ private slots:
         QCOMPARE(parsed.options.shard->count, count);
     }
 
+    // Each way a shard can be refused says which, naming what it was given.
+    void unusableShardsSayWhy_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not I/N") << "5/4" << QStringList{}
+                                 << "--shard takes I/N with 1 <= I <= N, or auto, not '5/4'.";
+        QTest::newRow("kubernetes without a count")
+            << "auto" << QStringList{"JOB_COMPLETION_INDEX=1"}
+            << "--shard auto: JOB_COMPLETION_INDEX is '1', and TESSALY_SHARDS must give the "
+               "number of completions.";
+        QTest::newRow("slurm, off the step")
+            << "auto"
+            << QStringList{"SLURM_ARRAY_TASK_ID=3", "SLURM_ARRAY_TASK_STEP=2",
+                           "SLURM_ARRAY_TASK_COUNT=8"}
+            << "--shard auto: SLURM_ARRAY_TASK_ID '3' does not fit the array";
+        QTest::newRow("no scheduler") << "auto" << QStringList{}
+                                      << "--shard auto needs JOB_COMPLETION_INDEX and "
+                                         "TESSALY_SHARDS (Kubernetes) or SLURM_ARRAY_TASK_ID and "
+                                         "SLURM_ARRAY_TASK_COUNT (Slurm).";
+    }
+    void unusableShardsSayWhy() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, said);
+        const auto lookup = [&environment](const char* name) {
+            for (const QString& entry : environment)
+                if (entry.section('=', 0, 0) == QLatin1String(name))
+                    return entry.section('=', 1);
+            return QString();
+        };
+        const ParsedCommandLine parsed =
+            parseCommandLine({"tessaly-convert", "--shard", text, "a.docx"}, work.path(), lookup);
+        QCOMPARE(parsed.action, CommandLineAction::UsageError);
+        QVERIFY2(parsed.text.contains(said), qPrintable(parsed.text));
+    }
+
     void shardsCoverEveryPlaceOnce() {
         for (int count = 1; count <= 5; ++count)
             for (qsizetype position = 0; position < 23; ++position) {
