@@ -1,5 +1,7 @@
 #include "engine/batch/BatchRunner.h"
 
+#include "engine/batch/ExceptionFailure.h"
+
 #include "common/LocalPath.h"
 #include "engine/output/CompletionRecord.h"
 #include "engine/output/DocumentFolder.h"
@@ -26,20 +28,6 @@ namespace {
 qint64 fileSize(const QString& path) {
     struct stat status {};
     return ::stat(encodeLocalPath(path).constData(), &status) == 0 ? status.st_size : 0;
-}
-
-// What an exception caught from a step of a document says, for its outcome: only what it is,
-// never a reason it does not give (a picture that could not be written, a folder missing).
-FailureReason failureOfCurrentException() {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return FailureReason::because(FailureKind::Other, FailureCause::OutOfMemory);
-    } catch (const std::exception& error) {
-        return FailureReason::of(FailureKind::Other, {}, QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        return FailureReason::of(FailureKind::Other);
-    }
 }
 
 class BatchRun {

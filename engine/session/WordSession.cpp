@@ -8,6 +8,7 @@
 #include "engine/automation/ErrorInfo.h"
 #include "engine/automation/ProgIdRegistry.h"
 #include "engine/batch/EngineMessages.h"
+#include "engine/batch/ExceptionFailure.h"
 #include "engine/pictures/PictureSize.h"
 #include "engine/session/AutomationFailure.h"
 
@@ -83,12 +84,11 @@ bool CWordSession::StartWord(const QString& documentPath) {
             m_startFailure.cause = FailureCause::AutomationRefused;
             m_startFailure.number = FAILED(created) ? created : E_POINTER;
         }
-    } catch (const std::bad_alloc&) {
-        m_startFailure.cause = FailureCause::OutOfMemory;
-    } catch (const std::exception& error) {
-        // A failed start of Word must not take the batch down; what was thrown is said.
-        m_startFailure.detail = QString::fromLocal8Bit(error.what());
     } catch (...) {
+        // A failed start of Word must not take the batch down; what was thrown is said.
+        const FailureReason thrown = failureOfCurrentException();
+        m_startFailure.cause = thrown.cause;
+        m_startFailure.detail = thrown.detail;
     }
     m_notifier.showMessage(engine_messages::cannotStartWord(), m_startFailure);
     return false;
@@ -196,14 +196,9 @@ DocumentOutcome CWordSession::ConvertDocument(const QString& documentPath,
         outcome.fail(failureFromAutomationError(error, opening));
     } catch (const NoPasswordOpens&) {
         outcome.fail(FailureReason::of(FailureKind::WrongPassword));
-    } catch (const std::bad_alloc&) {
-        outcome.fail(FailureReason::because(FailureKind::Other, FailureCause::OutOfMemory));
-    } catch (const std::exception& error) {
-        // Whatever else went wrong says what it was, in its own words.
-        outcome.fail(
-            FailureReason::of(FailureKind::Other, {}, QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        outcome.fail(FailureReason::of(FailureKind::Other));
+        // Whatever else went wrong says what it was, in its own words.
+        outcome.fail(failureOfCurrentException());
     }
     pages.Release();
     pane.Release();
