@@ -91,6 +91,8 @@ struct ServerKeeper::State : std::enable_shared_from_this<ServerKeeper::State> {
             starter.join();
     }
 
+    // Whether `server` can take another document: it runs (checked with the kernel, not
+    // remembered), no call failed on it and it has not served its quota.
     bool usable(ServerProcess& server) const {
         return server.isRunning() && !server.isSpoiled() &&
                server.applicationsCreated() < options.documentsPerServer;
@@ -202,10 +204,6 @@ ServerKeeper::~ServerKeeper() {
 
 const OfficeServerOptions& ServerKeeper::options() const {
     return m_state->options;
-}
-
-bool ServerKeeper::usable(ServerProcess& server) const {
-    return m_state->usable(server);
 }
 
 Result<ServerLease> ServerKeeper::lend(bool& started) {

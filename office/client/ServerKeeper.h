@@ -46,9 +46,6 @@ public:
     // still alive (or soon, when warmUp is starting one), else a new one (`started` then set).
     // Why not, when none can be started.
     Result<ServerLease> lend(bool& started);
-    // Whether `server` can take another document: it runs (checked with the kernel, not
-    // remembered), no call failed on it and it has not served its quota.
-    bool usable(ServerProcess& server) const;
     // Keeps `count` servers started and waiting; waiting ones beyond it end.
     void warmUp(int count) override;
     // How many servers run now, waiting or lent (checked with the kernel).
