@@ -167,11 +167,16 @@ private:
         if (!*read || !(*read)->sameConversion(thisConversion(index)))
             return false;
         const CompletionRecord& earlier = **read;
-        if (const std::optional<PictureUnlikeRecord> unlike =
-                pictureUnlikeRecord(*folder.open, earlier, pictureNames(earlier.pageCount))) {
+        const Result<std::optional<PictureUnlikeRecord>> unlike =
+            pictureUnlikeRecord(*folder.open, earlier, pictureNames(earlier.pageCount));
+        if (!unlike) {
+            folder.failure = unlike.error();
+            return false;
+        }
+        if (*unlike) {
             outcome.pictureUnlikeRecord =
-                folder.path + QLatin1Char('/') + decodeLocalPath(unlike->name);
-            outcome.pictureMissing = unlike->missing;
+                folder.path + QLatin1Char('/') + decodeLocalPath((*unlike)->name);
+            outcome.pictureMissing = (*unlike)->missing;
             return false;
         }
         outcome.pages = earlier.pageCount;

@@ -182,9 +182,9 @@ Result<> writeCompletionRecord(const OpenFolder& folder, CompletionRecord& recor
     return Failed(reason);
 }
 
-std::optional<PictureUnlikeRecord> pictureUnlikeRecord(const OpenFolder& folder,
-                                                       const CompletionRecord& record,
-                                                       const QList<QByteArray>& expected) {
+Result<std::optional<PictureUnlikeRecord>> pictureUnlikeRecord(const OpenFolder& folder,
+                                                               const CompletionRecord& record,
+                                                               const QList<QByteArray>& expected) {
     QList<RecordedPicture> pictures = record.pictures;
     if (!record.picturesListed) {
         // An earlier version's record: its pictures are at least there, and not left empty by
@@ -195,15 +195,20 @@ std::optional<PictureUnlikeRecord> pictureUnlikeRecord(const OpenFolder& folder,
     }
     for (const RecordedPicture& picture : pictures) {
         struct stat status {};
-        const bool there = ::fstatat(folder.descriptor.get(), picture.name.constData(), &status,
-                                     AT_SYMLINK_NOFOLLOW) == 0 &&
-                           S_ISREG(status.st_mode);
-        if (!there)
-            return PictureUnlikeRecord{picture.name, true};
+        if (outputFolderCalls().status(folder.descriptor.get(), picture.name.constData(),
+                                       &status) != 0) {
+            if (errno == ENOENT)
+                return std::optional(PictureUnlikeRecord{picture.name, true});
+            return Failed(FailureReason::ofSystemError(
+                FailureKind::CannotReadFile,
+                folder.path + QLatin1Char('/') + decodeLocalPath(picture.name), errno));
+        }
+        if (!S_ISREG(status.st_mode))
+            return std::optional(PictureUnlikeRecord{picture.name, true});
         if (picture.bytes >= 0 ? status.st_size != picture.bytes : status.st_size == 0)
-            return PictureUnlikeRecord{picture.name, false};
+            return std::optional(PictureUnlikeRecord{picture.name, false});
     }
-    return std::nullopt;
+    return std::optional<PictureUnlikeRecord>();
 }
 
 Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,

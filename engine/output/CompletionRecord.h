@@ -72,14 +72,15 @@ Result<> writeCompletionRecord(const OpenFolder& folder, CompletionRecord& recor
 // The first picture that `record` vouches for and that is no longer in `folder` as the record
 // says: missing, not a regular file, or of another size. A record of an earlier version lists no
 // pictures: then each of `expected`, the names it would vouch for, must be there and not empty.
-// Nothing when every picture is there.
+// Nothing when every picture is there. Fails, with the system's reason, when the system does not
+// say what is under a picture's name: it is not taken for missing.
 struct PictureUnlikeRecord {
     QByteArray name;
     bool missing = false; // else its size is not the recorded one
 };
-std::optional<PictureUnlikeRecord> pictureUnlikeRecord(const OpenFolder& folder,
-                                                       const CompletionRecord& record,
-                                                       const QList<QByteArray>& expected);
+Result<std::optional<PictureUnlikeRecord>> pictureUnlikeRecord(const OpenFolder& folder,
+                                                               const CompletionRecord& record,
+                                                               const QList<QByteArray>& expected);
 // Fails when a record is there and cannot be removed.
 Result<> removeCompletionRecord(const OpenFolder& folder, const QString& format,
                                 const QString& layoutStem = {});

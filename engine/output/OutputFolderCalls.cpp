@@ -17,6 +17,9 @@ OutputFolderCalls& outputFolderCalls() {
         [](DIR* listing) { return ::readdir(listing); },
         [](int descriptor, void* data, size_t size) { return ::read(descriptor, data, size); },
         [](int at, const char* name, int flags) { return ::unlinkat(at, name, flags); },
+        [](int at, const char* name, struct stat* status) {
+            return ::fstatat(at, name, status, AT_SYMLINK_NOFOLLOW);
+        },
     };
     return calls;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -24,6 +25,8 @@ struct OutputFolderCalls {
     std::function<ssize_t(int descriptor, void* data, size_t size)> read;
     // unlinkat(2).
     std::function<int(int at, const char* name, int flags)> remove;
+    // fstatat(2) of `name` below `at`, a link there not followed.
+    std::function<int(int at, const char* name, struct stat* status)> status;
 };
 
 // The calls in use: the system's, unless a test has put others in their place.

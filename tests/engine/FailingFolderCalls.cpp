@@ -42,6 +42,9 @@ FailingFolderCalls::FailingFolderCalls(QString root, Call call, QString path, in
     calls.remove = [this, remove = m_saved.remove](int at, const char* name, int flags) {
         return fails(Call::Remove, at, name) ? -1 : remove(at, name, flags);
     };
+    calls.status = [this, status = m_saved.status](int at, const char* name, struct stat* found) {
+        return fails(Call::Status, at, name) ? -1 : status(at, name, found);
+    };
 }
 
 FailingFolderCalls::~FailingFolderCalls() {

@@ -11,7 +11,7 @@
 // to the system. Paths are relative to `root` ("." for the root itself).
 class FailingFolderCalls {
 public:
-    enum class Call { Open, Lock, List, Read, Remove };
+    enum class Call { Open, Lock, List, Read, Remove, Status };
 
     FailingFolderCalls(QString root, Call call, QString path, int error);
     ~FailingFolderCalls();

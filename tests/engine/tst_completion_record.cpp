@@ -275,18 +275,26 @@ private slots:
         QVERIFY(!QFile::exists(recordPath()));
     }
 
-    // A record the system does not let be read may well vouch for the pictures: the document
-    // fails with the system's reason and leaves the record and the pictures as they are, rather
-    // than convert again as though there were none.
+    // A record the system does not let be read may well vouch for the pictures, and a picture
+    // the system says nothing of may well be there: the document fails with the system's reason
+    // and leaves the record and the pictures as they are, rather than convert again as though
+    // there were no record or no picture.
     void aRecordThatCannotBeReadFailsTheDocument_data() {
+        using Call = FailingFolderCalls::Call;
         QTest::addColumn<int>("call");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<int>("error");
-        QTest::newRow("opened, EACCES") << int(FailingFolderCalls::Call::Open) << EACCES;
-        QTest::newRow("opened, EIO") << int(FailingFolderCalls::Call::Open) << EIO;
-        QTest::newRow("read, EIO") << int(FailingFolderCalls::Call::Read) << EIO;
+        const QString record = "report/.tessaly-complete.png.json";
+        QTest::newRow("the record opened, EACCES") << int(Call::Open) << record << EACCES;
+        QTest::newRow("the record opened, EIO") << int(Call::Open) << record << EIO;
+        QTest::newRow("the record read, EIO") << int(Call::Read) << record << EIO;
+        QTest::newRow("a picture looked at, EIO") << int(Call::Status) << "report/2.png" << EIO;
+        QTest::newRow("a picture looked at, EACCES")
+            << int(Call::Status) << "report/2.png" << EACCES;
     }
     void aRecordThatCannotBeReadFailsTheDocument() {
         QFETCH(int, call);
+        QFETCH(QString, path);
         QFETCH(int, error);
         QVERIFY(convert(true).converted);
         const QByteArray record = [&] {
@@ -295,13 +303,12 @@ private slots:
         }();
         const QStringList pictures = filesUnder(out + "/report");
         const DocumentOutcome again = [&] {
-            FailingFolderCalls failing(out, FailingFolderCalls::Call(call),
-                                       "report/.tessaly-complete.png.json", error);
+            FailingFolderCalls failing(out, FailingFolderCalls::Call(call), path, error);
             return convert(true);
         }();
         QVERIFY(!again.converted && !again.skipped);
         QCOMPARE(again.reason.kind, FailureKind::CannotReadFile);
-        QCOMPARE(again.reason.subject, recordPath());
+        QCOMPARE(again.reason.subject, out + "/" + path);
         QCOMPARE(again.reason.systemError, error);
         QFile kept(recordPath());
         QVERIFY(kept.open(QIODevice::ReadOnly));
