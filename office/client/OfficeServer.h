@@ -42,7 +42,9 @@ class ServerKeeper;
 // one server hold its lease: when a document's last object goes, its server goes back to the
 // keeper, which keeps it warm for the next document or ends it.
 //
-// What a failure says, for the program to tell the user:
+// What a failure says. Wherever the server or its client knows why, ExcepInfo.failure holds the
+// reason as a value (FailureReason: kind, cause, errno, path), which the program tells the user in
+// its own words; the codes and descriptions below are the automation layer's own contract.
 // - CreateObject fails with CO_E_SERVER_EXEC_FAILURE when no server can be started, and leaves
 //   automation::GetErrorInfo() with the reason in `description` and `scode`:
 //   CO_E_SERVER_EXEC_FAILURE (the server is missing, or could not start LibreOffice: Writer's

@@ -26,6 +26,18 @@ private:
         return parseCommandLine(arguments, work.path());
     }
 
+    // `--shard text` with the scheduler's variables as `environment` gives them (NAME=VALUE).
+    ParsedCommandLine parseShard(const QString& text, const QStringList& environment) const {
+        const auto lookup = [&environment](const char* name) {
+            for (const QString& entry : environment)
+                if (entry.section('=', 0, 0) == QLatin1String(name))
+                    return entry.section('=', 1);
+            return QString();
+        };
+        return parseCommandLine({"tessaly-convert", "--shard", text, "a.docx"}, work.path(),
+                                lookup);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(QDir(work.path()).mkdir("out")); }
 
@@ -179,14 +191,7 @@ private slots:
         QFETCH(QStringList, environment);
         QFETCH(int, index);
         QFETCH(int, count);
-        const auto lookup = [&environment](const char* name) {
-            for (const QString& entry : environment)
-                if (entry.section('=', 0, 0) == QLatin1String(name))
-                    return entry.section('=', 1);
-            return QString();
-        };
-        const ParsedCommandLine parsed =
-            parseCommandLine({"tessaly-convert", "--shard", text, "a.docx"}, work.path(), lookup);
+        const ParsedCommandLine parsed = parseShard(text, environment);
         if (index == 0) {
             QCOMPARE(parsed.action, CommandLineAction::UsageError);
             QVERIFY2(parsed.text.contains("shard"), qPrintable(parsed.text));
@@ -222,14 +227,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, environment);
         QFETCH(QString, said);
-        const auto lookup = [&environment](const char* name) {
-            for (const QString& entry : environment)
-                if (entry.section('=', 0, 0) == QLatin1String(name))
-                    return entry.section('=', 1);
-            return QString();
-        };
-        const ParsedCommandLine parsed =
-            parseCommandLine({"tessaly-convert", "--shard", text, "a.docx"}, work.path(), lookup);
+        const ParsedCommandLine parsed = parseShard(text, environment);
         QCOMPARE(parsed.action, CommandLineAction::UsageError);
         QVERIFY2(parsed.text.contains(said), qPrintable(parsed.text));
     }
