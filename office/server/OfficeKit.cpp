@@ -116,16 +116,16 @@ std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, const QStrin
     return document;
 }
 
-bool OfficeKit::exportPdf(lok::Document& document, const QString& pdfPath, QString& error) {
+Result<> OfficeKit::exportPdf(lok::Document& document, const QString& pdfPath) {
     // Comments are the writers' notes, not part of the page: Word prints none, and exported as
     // note icons they are drawn over the words they belong to.
     static const char* const pageOnly =
         R"({"ExportNotes":{"type":"boolean","value":"false"},)"
         R"("ExportNotesInMargin":{"type":"boolean","value":"false"}})";
     if (document.saveAs(fileUrl(pdfPath).constData(), "pdf", pageOnly))
-        return true;
-    error = lastError(*m_office, "the document could not be laid out");
-    return false;
+        return {};
+    return Failed(FailureReason::of(FailureKind::Damaged, {},
+                                    lastError(*m_office, "the document could not be laid out")));
 }
 
 } // namespace office::server

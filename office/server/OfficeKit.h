@@ -34,7 +34,8 @@ public:
     // LibreOffice's program folder, which the kit was loaded from.
     const QString& installPath() const { return m_installPath; }
     // Writes the whole document as a PDF once; its pages are then served from that file.
-    bool exportPdf(lok::Document& document, const QString& pdfPath, QString& error);
+    // Damaged with LibreOffice's words when it cannot.
+    Result<> exportPdf(lok::Document& document, const QString& pdfPath);
 
 private:
     OfficeKit(lok::Office* office, QString installPath);

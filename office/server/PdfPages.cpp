@@ -10,21 +10,29 @@
 
 namespace office::server {
 
+namespace {
+
+// The pages cannot be had: qpdf's or the server's words, shown as given.
+tl::unexpected<FailureReason> unreadable(const QString& words) {
+    return Failed(FailureReason::of(FailureKind::Damaged, {}, words));
+}
+
+} // namespace
+
 PdfPages::PdfPages(std::unique_ptr<QPDF> pdf) : m_pdf(std::move(pdf)) {
     m_count = static_cast<int>(QPDFPageDocumentHelper(*m_pdf).getAllPages().size());
 }
 
 PdfPages::~PdfPages() = default;
 
-std::unique_ptr<PdfPages> PdfPages::open(const QString& path, QString& error) {
+Result<std::unique_ptr<PdfPages>> PdfPages::open(const QString& path) {
     try {
         auto pdf = std::make_unique<QPDF>();
         pdf->setSuppressWarnings(true);
         pdf->processFile(path.toLocal8Bit().constData());
         return std::unique_ptr<PdfPages>(new PdfPages(std::move(pdf)));
     } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
-        return nullptr;
+        return unreadable(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -46,13 +54,11 @@ bool PdfPages::firstPageIsLandscape() const {
     }
 }
 
-QByteArray PdfPages::singlePage(int number, QString& error) const {
+Result<QByteArray> PdfPages::singlePage(int number) const {
     try {
         auto pages = QPDFPageDocumentHelper(*m_pdf).getAllPages();
-        if (number < 1 || number > static_cast<int>(pages.size())) {
-            error = QStringLiteral("page %1 does not exist").arg(number);
-            return {};
-        }
+        if (number < 1 || number > static_cast<int>(pages.size()))
+            return unreadable(QStringLiteral("page %1 does not exist").arg(number));
         QPDF single;
         single.emptyPDF();
         QPDFPageDocumentHelper(single).addPage(pages[static_cast<size_t>(number - 1)], false);
@@ -63,8 +69,7 @@ QByteArray PdfPages::singlePage(int number, QString& error) const {
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
                           static_cast<qsizetype>(buffer->getSize()));
     } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
-        return {};
+        return unreadable(QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,15 +14,15 @@ namespace office::server {
 
 class PdfPages {
 public:
-    // Null, with `error` set, when the file is not a PDF that can be read.
-    static std::unique_ptr<PdfPages> open(const QString& path, QString& error);
+    // The pages, or Damaged with qpdf's words when the file is not a PDF that can be read.
+    static Result<std::unique_ptr<PdfPages>> open(const QString& path);
     ~PdfPages();
 
     int count() const { return m_count; }
     // Whether page 1 is wider than tall as shown, its /Rotate taken into account.
     bool firstPageIsLandscape() const;
-    // Page `number` (from 1) as a complete one-page PDF; empty with `error` set on failure.
-    QByteArray singlePage(int number, QString& error) const;
+    // Page `number` (from 1) as a complete one-page PDF, or Damaged with what went wrong.
+    Result<QByteArray> singlePage(int number) const;
 
 private:
     explicit PdfPages(std::unique_ptr<QPDF> pdf);

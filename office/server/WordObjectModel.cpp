@@ -80,9 +80,10 @@ wire::Reply refusal(FailureReason why, HRESULT scode, const QString& description
     return reply;
 }
 
-// LibreOffice could not lay the document out: its own words are the description.
-wire::Reply damaged(const QString& error) {
-    return exception(error, word_error::Damaged);
+// LibreOffice could not lay the document out: its own words are the description and the
+// reason's detail.
+wire::Reply damaged(const FailureReason& why) {
+    return refusal(why, word_error::Damaged, why.detail);
 }
 
 wire::Reply value(Variant result) {
@@ -233,11 +234,10 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
         break;
     case Kind::PageSetup:
         if (member == id::PageSetupOrientation && isPlainGet(request)) {
-            QString error;
-            PdfPages* pdf = pages(*application.document, error);
-            if (pdf == nullptr)
-                return damaged(error);
-            return value(Variant::fromI4(pdf->firstPageIsLandscape() ? 1 : 0));
+            const Result<PdfPages*> pdf = pages(*application.document);
+            if (!pdf)
+                return damaged(pdf.error());
+            return value(Variant::fromI4((*pdf)->firstPageIsLandscape() ? 1 : 0));
         }
         break;
     case Kind::Window:
@@ -259,11 +259,10 @@ wire::Reply WordObjectModel::invokeOn(const Object& object, Application& applica
         break;
     case Kind::Pages:
         if (member == id::PagesCount && isPlainGet(request)) {
-            QString error;
-            PdfPages* pdf = pages(*application.document, error);
-            if (pdf == nullptr)
-                return damaged(error);
-            return value(Variant::fromI4(pdf->count()));
+            const Result<PdfPages*> pdf = pages(*application.document);
+            if (!pdf)
+                return damaged(pdf.error());
+            return value(Variant::fromI4((*pdf)->count()));
         }
         if (member == id::PagesItem && (isMethod(request) || isGet(request)))
             return pageItem(object, application, request);
@@ -356,17 +355,19 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     return newObject(Kind::Document, applicationId, generation);
 }
 
-PdfPages* WordObjectModel::pages(OpenDocument& document, QString& error) {
+Result<PdfPages*> WordObjectModel::pages(OpenDocument& document) {
     if (document.pages)
         return document.pages.get();
     const QString pdfPath = document.folder + QStringLiteral("/pages.pdf");
-    if (!m_kit.exportPdf(*document.document, pdfPath, error))
-        return nullptr;
-    document.pages = PdfPages::open(pdfPath, error);
-    if (document.pages && document.pages->count() < 1) {
-        document.pages.reset();
-        error = QStringLiteral("the document has no pages");
-    }
+    if (Result<> exported = m_kit.exportPdf(*document.document, pdfPath); !exported)
+        return Failed(std::move(exported.error()));
+    Result<std::unique_ptr<PdfPages>> opened = PdfPages::open(pdfPath);
+    if (!opened)
+        return Failed(std::move(opened.error()));
+    if ((*opened)->count() < 1)
+        return Failed(FailureReason::of(FailureKind::Damaged, {},
+                                        QStringLiteral("the document has no pages")));
+    document.pages = std::move(*opened);
     return document.pages.get();
 }
 
@@ -406,24 +407,22 @@ wire::Reply WordObjectModel::pageItem(const Object& object, Application& applica
     const std::optional<std::int32_t> index = argument(request, 0).toI4();
     if (!index)
         return failure(DISP_E_TYPEMISMATCH);
-    QString error;
-    PdfPages* pdf = pages(*application.document, error);
-    if (pdf == nullptr)
-        return damaged(error);
-    if (*index < 1 || *index > pdf->count())
+    const Result<PdfPages*> pdf = pages(*application.document);
+    if (!pdf)
+        return damaged(pdf.error());
+    if (*index < 1 || *index > (*pdf)->count())
         return exception(QStringLiteral("The requested member of the collection does not exist."));
     return newObject(Kind::Page, object.applicationId, object.documentGeneration, *index);
 }
 
 wire::Reply WordObjectModel::pageBits(const Object& object, Application& application) {
-    QString error;
-    PdfPages* pdf = pages(*application.document, error);
-    if (pdf == nullptr)
-        return damaged(error);
-    const QByteArray bytes = pdf->singlePage(object.page, error);
-    if (bytes.isEmpty())
-        return damaged(error);
-    return value(Variant::fromBytes(bytes));
+    const Result<PdfPages*> pdf = pages(*application.document);
+    if (!pdf)
+        return damaged(pdf.error());
+    const Result<QByteArray> bytes = (*pdf)->singlePage(object.page);
+    if (!bytes)
+        return damaged(bytes.error());
+    return value(Variant::fromBytes(*bytes));
 }
 
 } // namespace office::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Result.h"
 #include "office/protocol/WireProtocol.h"
 
 #include <QString>
@@ -68,8 +69,8 @@ private:
     wire::Reply pageBits(const Object& object, Application& application);
     wire::Reply pageItem(const Object& object, Application& application,
                          const wire::Request& request);
-    // The exported pages, made on first use; null with `error` set when export fails.
-    PdfPages* pages(OpenDocument& document, QString& error);
+    // The exported pages, made on first use, or Damaged with why they cannot be had.
+    Result<PdfPages*> pages(OpenDocument& document);
     void closeDocument(Application& application);
     wire::Reply newObject(Kind kind, std::int32_t applicationId, int documentGeneration,
                           int page = 0);
