@@ -86,27 +86,8 @@ parallel_pipeline() { # format size out
         sh "$out/pictures"
 }
 
-# The largest resident size our program and any of its office servers reached (KiB), sampled
-# while the run in the background with process id $1 goes on; the high-water mark only grows, so
-# a late sample holds the peak. Only that run's own processes count: other programs of the same
-# name on the machine are not ours.
-descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
-watch_memory() { # pid
-    local client=0 server=0 pid name hwm
-    # Until the run has ended (it stays a zombie until the shell waits for it).
-    while [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]; do
-        for pid in $(descendants "$1"); do
-            read -r name hwm < <(awk '/^Name:/ {n = $2} /^VmHWM:/ {print n, $2}' \
-                "/proc/$pid/status" 2>/dev/null) || continue
-            case $name in
-                tessaly-convert) ((${hwm:-0} > client)) && client=$hwm ;;
-                tessaly-office) ((${hwm:-0} > server)) && server=$hwm ;;
-            esac
-        done
-        sleep 0.02
-    done
-    echo "$client $server"
-}
+# shellcheck source=bench/cli/watch-memory.sh
+source "$here/watch-memory.sh"
 
 ours() { # format size out [more arguments]
     local format=$1 size=$2 out=$3
