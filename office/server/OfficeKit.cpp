@@ -90,8 +90,8 @@ void OfficeKit::forgetPassword() {
     m_loadingPassword.clear();
 }
 
-std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, const QString& password,
-                                               QString& error, automation::HRESULT& failure) {
+Result<std::unique_ptr<lok::Document>> OfficeKit::load(const QString& path,
+                                                       const QString& password) {
     // Batch keeps every dialog away; macro security "very high" on top of the kit's own
     // never-execute mode. In batch mode the kit asks for no password: a load with one lets it
     // ask, and the callback answers.
@@ -103,16 +103,13 @@ std::unique_ptr<lok::Document> OfficeKit::load(const QString& path, const QStrin
         password.isEmpty() ? "Batch=true,MacroSecurityLevel=3" : "MacroSecurityLevel=3"));
     forgetPassword();
     m_loadingUrl.clear();
-    if (!document) {
-        error = lastError(*m_office, "the document could not be opened");
-        failure = m_passwordAsked ? word_error::PasswordProtected : word_error::Damaged;
-        return nullptr;
-    }
-    if (document->getDocumentType() != LOK_DOCTYPE_TEXT) {
-        error = QStringLiteral("the file is not a text document");
-        failure = word_error::NotWordDocument;
-        return nullptr;
-    }
+    if (!document)
+        return Failed(FailureReason::of(
+            m_passwordAsked ? FailureKind::PasswordProtected : FailureKind::Damaged, {},
+            lastError(*m_office, "the document could not be opened")));
+    if (document->getDocumentType() != LOK_DOCTYPE_TEXT)
+        return Failed(
+            FailureReason::because(FailureKind::NotWordDocument, FailureCause::NotTextDocument));
     return document;
 }
 

@@ -25,12 +25,11 @@ public:
     ~OfficeKit();
 
     // Loads a text document without running its macros; a document that wants a password gets
-    // `password` once (none when it is empty) and fails instead of waiting for another. Null on
-    // failure, with `error` set to LibreOffice's words and `failure` to
-    // word_error::PasswordProtected (also for a password that does not open it), NotWordDocument
-    // (LibreOffice opened some other kind of document) or Damaged.
-    std::unique_ptr<lok::Document> load(const QString& path, const QString& password,
-                                        QString& error, automation::HRESULT& failure);
+    // `password` once (none when it is empty) and fails instead of waiting for another. Fails
+    // with PasswordProtected (also for a password that does not open it) or Damaged, with
+    // LibreOffice's words as the detail, or NotWordDocument (NotTextDocument: LibreOffice opened
+    // some other kind of document).
+    Result<std::unique_ptr<lok::Document>> load(const QString& path, const QString& password);
     // LibreOffice's program folder, which the kit was loaded from.
     const QString& installPath() const { return m_installPath; }
     // Writes the whole document as a PDF once; its pages are then served from that file.

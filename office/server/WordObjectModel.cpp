@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
-#include <tuple>
 #include <utility>
 
 namespace office::server {
@@ -52,10 +51,14 @@ wire::Reply exception(const QString& description, HRESULT scode = S_OK) {
     return reply;
 }
 
-// How a private copy that could not be made is answered: the code the program acts on, and the
-// description (the system's text where the system refused).
-std::pair<HRESULT, QString> answerOfCopyFailure(const FailureReason& reason) {
+// How a document that could not be opened is answered: the code the program acts on, and the
+// automation layer's description (the system's or LibreOffice's words, where they were given).
+std::pair<HRESULT, QString> answerOfOpenFailure(const FailureReason& reason) {
     switch (reason.kind) {
+    case FailureKind::PasswordProtected:
+        return {word_error::PasswordProtected, reason.detail};
+    case FailureKind::Damaged:
+        return {word_error::Damaged, reason.detail};
     case FailureKind::FileMissing:
         return {word_error::FileMissing, QStringLiteral("the document does not exist")};
     case FailureKind::FileEmpty:
@@ -309,14 +312,8 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     // document itself is the open file that came with the request.
     const QString userPath = argument(request, 0).bstr();
     const Result<QString> copy = makePrivateCopy(request.attachedFile, userPath, document->folder);
-    QString error;
-    HRESULT failure = S_OK;
-    // The refusal as a value, where the server knows why.
-    FailureReason why;
-    if (!copy) {
-        std::tie(failure, error) = answerOfCopyFailure(copy.error());
-        why = copy.error();
-    }
+    // Why the document cannot be opened, as a value.
+    FailureReason why = copy ? FailureReason() : copy.error();
     const QString copyPath = copy.value_or(QString());
     if (copy) {
         // A monospace font the machine lacks keeps its widths, in Liberation Mono, when the
@@ -326,9 +323,13 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
                           QStringLiteral("Liberation Mono"), fontsError) &&
             qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
             std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fontsError));
-        document->document = m_kit.load(copyPath, password, error, failure);
-        if (!document->document && failure == word_error::Damaged && wantsPassword(copyPath))
-            failure = word_error::PasswordProtected;
+        Result<std::unique_ptr<lok::Document>> loaded = m_kit.load(copyPath, password);
+        if (loaded)
+            document->document = std::move(*loaded);
+        else
+            why = std::move(loaded.error());
+        if (!document->document && why.kind == FailureKind::Damaged && wantsPassword(copyPath))
+            why.kind = FailureKind::PasswordProtected;
         m_keepsDocumentsFonts =
             m_keepsDocumentsFonts || holdsDocumentsFonts(privateProfileFolder(m_workDir));
     }
@@ -342,12 +343,8 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     }
     if (!document->document) {
         QDir(document->folder).removeRecursively();
-        // LibreOffice opened some other kind of document than a text.
-        if (!why.isFailure() && failure == word_error::NotWordDocument)
-            why =
-                FailureReason::because(FailureKind::NotWordDocument, FailureCause::NotTextDocument);
-        return why.isFailure() ? refusal(std::move(why), failure, error)
-                               : exception(error, failure);
+        const auto [code, description] = answerOfOpenFailure(why);
+        return refusal(std::move(why), code, description);
     }
     document->copyPath = copyPath;
     const int generation = document->generation;
