@@ -419,12 +419,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     const QString passwordsFrom = parser.isSet(passwordFile) ? parser.value(passwordFile)
                                                              : environment("TESSALY_PASSWORD_FILE");
     if (!passwordsFrom.isEmpty()) {
-        QString why;
-        const std::optional<QStringList> passwords =
-            readPasswordFile(base.absoluteFilePath(passwordsFrom), why);
+        const Result<QStringList> passwords =
+            readPasswordFile(base.absoluteFilePath(passwordsFrom));
         if (!passwords)
-            return usageError(QStringLiteral("The password file '%1' cannot be read: %2.")
-                                  .arg(printablePath(passwordsFrom), why));
+            return usageError(
+                QStringLiteral("The password file '%1' cannot be read: %2.")
+                    .arg(printablePath(passwordsFrom), passwords.error().whyInEnglish()));
         options.passwords = *passwords;
     }
     options.skipExisting = parser.isSet(skipExisting);

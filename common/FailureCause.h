@@ -44,6 +44,8 @@ enum class FailureCause : std::uint8_t {
     NoEncoder,
     PictureOutOfMemory,
     PictureNotEncoded,
+    // Why a list the program reads is refused (FailureKind::CannotReadFile).
+    ListTooLarge, // larger than 1 MiB, far beyond any list a person keeps
     // Why --shard names no shard (FailureKind::UnusableShard; subject: what was given).
     ShardNotIndexOfCount,   // not I/N with 1 <= I <= N, nor auto
     ShardJobIndexUnusable,  // JOB_COMPLETION_INDEX without a usable TESSALY_SHARDS

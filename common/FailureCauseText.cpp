@@ -122,6 +122,8 @@ QString englishCause(const FailureReason& reason) {
         return QStringLiteral("the picture could not be made (out of memory)");
     case FailureCause::PictureNotEncoded:
         return QStringLiteral("the picture could not be encoded");
+    case FailureCause::ListTooLarge:
+        return QStringLiteral("it is larger than 1 MiB");
     case FailureCause::ShardNotIndexOfCount:
         return QStringLiteral("--shard takes I/N with 1 <= I <= N, or auto, not '%1'.")
             .arg(reason.subject);
@@ -220,6 +222,8 @@ QString chineseCause(const FailureReason& reason) {
         return QStringLiteral("无法生成图片（内存不足）");
     case FailureCause::PictureNotEncoded:
         return QStringLiteral("图片无法编码");
+    case FailureCause::ListTooLarge:
+        return QStringLiteral("文件大于 1 兆字节");
     case FailureCause::ShardNotIndexOfCount:
         return QStringLiteral("分片应为“序号/总数”（序号从 1 起，不超过总数）或 auto，而不是“%1”")
             .arg(reason.subject);

@@ -4,6 +4,7 @@
 #include "cli/SignalStop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,6 +231,31 @@ private slots:
         const ParsedCommandLine parsed = parseShard(text, environment);
         QCOMPARE(parsed.action, CommandLineAction::UsageError);
         QVERIFY2(parsed.text.contains(said), qPrintable(parsed.text));
+    }
+
+    // A password file that cannot be read says why, with the system's words.
+    void unreadablePasswordFilesSayWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing") << "no-such-file"
+                                 << "No such file or directory.";
+        QTest::newRow("a folder") << "out"
+                                  << "Is a directory.";
+        QTest::newRow("too large") << "huge"
+                                   << "it is larger than 1 MiB.";
+    }
+    void unreadablePasswordFilesSayWhy() {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        QFile huge(work.filePath("huge"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.write(QByteArray((1 << 20) + 1, 'x')) == (1 << 20) + 1);
+        huge.close();
+        const ParsedCommandLine parsed = parse({"--password-file", name, "a.docx"});
+        QCOMPARE(parsed.action, CommandLineAction::UsageError);
+        QVERIFY2(parsed.text.contains(
+                     QStringLiteral("The password file '%1' cannot be read: %2").arg(name, said)),
+                 qPrintable(parsed.text));
     }
 
     void shardsCoverEveryPlaceOnce() {
