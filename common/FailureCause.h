@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // What stands behind a failure's kind where more is known, as data: each edge says it in its
-// own words. The reason's systemError, number and causePath complete it, as noted.
+// own words. The reason's systemError, number, causePath and pictureSize complete it, as noted.
 enum class FailureCause : std::uint8_t {
     None,
     // Why the office server cannot be started (FailureKind::CannotStartServer).
@@ -44,6 +44,8 @@ enum class FailureCause : std::uint8_t {
     NoEncoder,
     PictureOutOfMemory,
     PictureNotEncoded,
+    PictureSideTooLong,   // pictureSize, pictureFormat; number: the longest side the format holds
+    PictureTooManyPixels, // pictureSize; number: the most pixels one picture may have
     // Why a list the program reads is refused (FailureKind::CannotReadFile).
     ListTooLarge, // larger than 1 MiB, far beyond any list a person keeps
     // Why --shard names no shard (FailureKind::UnusableShard; subject: what was given).

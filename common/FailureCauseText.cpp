@@ -3,6 +3,8 @@
 #include "common/ChineseSystemText.h"
 #include "common/SystemCalls.h"
 
+#include <QLocale>
+
 namespace {
 
 // "TEXT: WHY", or the text alone when the system said nothing.
@@ -31,6 +33,20 @@ QString chineseConfinement(const QString& why) {
 QString statusCode(const FailureReason& reason) {
     return QStringLiteral("%1").arg(static_cast<std::uint32_t>(reason.number), 8, 16,
                                     QLatin1Char('0'));
+}
+
+// A picture's width and height as its texts give them.
+QString width(const FailureReason& reason) {
+    return QString::number(reason.pictureSize.width());
+}
+
+QString height(const FailureReason& reason) {
+    return QString::number(reason.pictureSize.height());
+}
+
+// A limit in pixels, its digits grouped in threes.
+QString pixels(const FailureReason& reason) {
+    return QLocale(QLocale::English).toString(reason.number);
 }
 
 } // namespace
@@ -122,6 +138,14 @@ QString englishCause(const FailureReason& reason) {
         return QStringLiteral("the picture could not be made (out of memory)");
     case FailureCause::PictureNotEncoded:
         return QStringLiteral("the picture could not be encoded");
+    case FailureCause::PictureSideTooLong:
+        return QStringLiteral("the picture would be %1 x %2 pixels, over the %3 pixels a side "
+                              "that %4 allows")
+            .arg(width(reason), height(reason), pixels(reason), reason.pictureFormat.toUpper());
+    case FailureCause::PictureTooManyPixels:
+        return QStringLiteral("the picture would be %1 x %2 pixels, over the %3 pixels (1 GiB "
+                              "to draw) that one picture may have")
+            .arg(width(reason), height(reason), pixels(reason));
     case FailureCause::ListTooLarge:
         return QStringLiteral("it is larger than 1 MiB");
     case FailureCause::ShardNotIndexOfCount:
@@ -222,6 +246,13 @@ QString chineseCause(const FailureReason& reason) {
         return QStringLiteral("无法生成图片（内存不足）");
     case FailureCause::PictureNotEncoded:
         return QStringLiteral("图片无法编码");
+    case FailureCause::PictureSideTooLong:
+        return QStringLiteral("图片太大（%1 × %2 像素）：%3 图片的宽和高不能超过 %4 像素")
+            .arg(width(reason), height(reason), reason.pictureFormat.toUpper(), pixels(reason));
+    case FailureCause::PictureTooManyPixels:
+        return QStringLiteral(
+                   "图片太大（%1 × %2 像素）：一张图片最多 %3 像素（绘制需 1 吉字节内存）")
+            .arg(width(reason), height(reason), pixels(reason));
     case FailureCause::ListTooLarge:
         return QStringLiteral("文件大于 1 兆字节");
     case FailureCause::ShardNotIndexOfCount:

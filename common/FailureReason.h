@@ -3,6 +3,7 @@
 #include "common/FailureCause.h"
 #include "common/SystemCalls.h"
 
+#include <QSize>
 #include <QString>
 
 // Why a document was not converted, from where it happened (office server, client, page export,
@@ -61,6 +62,10 @@ struct FailureReason {
     // The errno value behind the failure, when the system said why: the window gives the
     // system's text in Chinese from it; the command line prints the system's own.
     int systemError = 0;
+    // The picture refused for its size, and the format it was to be written in
+    // (PictureSideTooLong, PictureTooManyPixels).
+    QSize pictureSize;
+    QString pictureFormat;
 
     bool isFailure() const { return kind != FailureKind::None; }
     QString english() const;

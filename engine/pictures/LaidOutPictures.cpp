@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -146,17 +147,18 @@ private:
     FailureReason m_notDrawn;
 };
 
-// Why the planned pictures cannot be made, or empty: a streamed picture need only fit its
-// format; one gathered whole must also fit the bound.
-QString whyNotMade(const QList<PlannedPicture>& pictures, const QString& format,
-                   const EncoderChoices& choices) {
+// Why the planned pictures, the first of them named `first`, cannot be made, or no failure: a
+// streamed picture need only fit its format; one gathered whole must also fit the bound.
+FailureReason whyNotMade(const QList<PlannedPicture>& pictures, const QString& format,
+                         const EncoderChoices& choices, const QString& first) {
     const int side = mostPictureSide(format);
     for (const PlannedPicture& picture : pictures) {
         const bool fitsFormat = picture.size.width() <= side && picture.size.height() <= side;
         if (fitsFormat && streamsRows(format, choices))
             continue;
-        if (QString why = whyPictureCannotBeMade(picture.size, format); !why.isEmpty())
-            return why;
+        if (FailureReason refused = whyPictureCannotBeMade(picture.size, format, first);
+            refused.isFailure())
+            return refused;
     }
     return {};
 }
@@ -169,9 +171,10 @@ LaidOutPictures writeMultiPageTiff(const QList<PageJob>& pages, const QString& f
     QList<QSize> sizes;
     for (const PageJob& job : pages) {
         const QSize size = pagePictureSize(job.pdfBytes, job.size, job.scale);
-        if (const QString why = whyPictureCannotBeMade(size, QStringLiteral("tiff"));
-            !why.isEmpty()) {
-            result.failure = FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
+        if (FailureReason refused =
+                whyPictureCannotBeMade(size, QStringLiteral("tiff"), job.fileName);
+            refused.isFailure()) {
+            result.failure = std::move(refused);
             return result;
         }
         sizes << size;
@@ -244,8 +247,9 @@ LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayo
     QList<QSize> sizes;
     for (const PageJob& job : pages) {
         const QSize size = pagePictureSize(job.pdfBytes, job.size, job.scale);
-        if (const QString why = whyPictureCannotBeMade(size, format); !why.isEmpty()) {
-            result.failure = FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
+        if (FailureReason refused = whyPictureCannotBeMade(size, format, job.fileName);
+            refused.isFailure()) {
+            result.failure = std::move(refused);
             return result;
         }
         sizes << size;
@@ -255,9 +259,10 @@ LaidOutPictures writeLaidOutPictures(const QList<PageJob>& pages, const PageLayo
                                   : kMostPicturePixels;
     const QList<PlannedPicture> planned =
         planPictures(sizes, layout, mostPictureSide(format), mostPixels);
-    if (const QString why = whyNotMade(planned, format, first.encoding); !why.isEmpty()) {
-        result.failure = FailureReason::of(FailureKind::CannotWritePicture,
-                                           folderPath + QLatin1Char('/') + fileName(1), why);
+    if (FailureReason refused = whyNotMade(planned, format, first.encoding,
+                                           folderPath + QLatin1Char('/') + fileName(1));
+        refused.isFailure()) {
+        result.failure = std::move(refused);
         return result;
     }
 

@@ -27,10 +27,10 @@ FailureReason exportPage(const PageJob& job, IConversionNotifier& notifier) {
         written = write(placePageInItsShape(job.pdfBytes, job.size, &drawn));
     } else {
         const QSize size = pagePictureSize(job.pdfBytes, job.size, job.scale);
-        const QString why =
-            whyPictureCannotBeMade(size, QFileInfo(job.fileName).suffix().toLower());
-        if (!why.isEmpty())
-            return FailureReason::of(FailureKind::CannotWritePicture, job.fileName, why);
+        FailureReason refused =
+            whyPictureCannotBeMade(size, QFileInfo(job.fileName).suffix().toLower(), job.fileName);
+        if (refused.isFailure())
+            return refused;
         written = write(drawPagePicture(job.pdfBytes, size, job.scale, &drawn));
     }
     if (!written) {

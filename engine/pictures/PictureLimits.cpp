@@ -1,7 +1,5 @@
 #include "engine/pictures/PictureLimits.h"
 
-#include <QLocale>
-
 #include <limits>
 
 int mostPictureSide(const QString& format) {
@@ -12,21 +10,19 @@ int mostPictureSide(const QString& format) {
     return std::numeric_limits<std::int32_t>::max();
 }
 
-QString whyPictureCannotBeMade(QSize size, const QString& format) {
-    const QLocale english(QLocale::English);
+FailureReason whyPictureCannotBeMade(QSize size, const QString& format, const QString& picture) {
+    const auto refused = [&](FailureCause cause, std::int64_t limit) {
+        FailureReason reason =
+            FailureReason::about(FailureKind::CannotWritePicture, picture, cause);
+        reason.number = static_cast<int>(limit);
+        reason.pictureSize = size;
+        reason.pictureFormat = format;
+        return reason;
+    };
     const int side = mostPictureSide(format);
     if (size.width() > side || size.height() > side)
-        return QStringLiteral("the picture would be %1 x %2 pixels, over the %3 pixels a side "
-                              "that %4 allows")
-            .arg(size.width())
-            .arg(size.height())
-            .arg(english.toString(side))
-            .arg(format.toUpper());
+        return refused(FailureCause::PictureSideTooLong, side);
     if (static_cast<std::int64_t>(size.width()) * size.height() > kMostPicturePixels)
-        return QStringLiteral("the picture would be %1 x %2 pixels, over the %3 pixels (1 GiB "
-                              "to draw) that one picture may have")
-            .arg(size.width())
-            .arg(size.height())
-            .arg(english.toString(static_cast<qlonglong>(kMostPicturePixels)));
+        return refused(FailureCause::PictureTooManyPixels, kMostPicturePixels);
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FailureReason.h"
+
 #include <QSize>
 #include <QString>
 
@@ -15,6 +17,6 @@ inline constexpr std::int64_t kMostPicturePixels = std::int64_t{1} << 28;
 // BMP hold 31 bits.
 int mostPictureSide(const QString& format);
 
-// Why a picture of `size` cannot be made in `format`, in English words for the user; empty when
-// it can.
-QString whyPictureCannotBeMade(QSize size, const QString& format);
+// Why the picture `picture` of `size` cannot be made in `format` (CannotWritePicture, with the
+// size and the limit it is over), or no failure when it can.
+FailureReason whyPictureCannotBeMade(QSize size, const QString& format, const QString& picture);

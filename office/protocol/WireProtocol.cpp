@@ -112,7 +112,8 @@ bool readValue(QDataStream& in, Variant& value, std::deque<Variant>* byRefTarget
 void writeFailure(QDataStream& out, const FailureReason& failure) {
     out << static_cast<quint8>(failure.kind) << static_cast<quint8>(failure.cause)
         << failure.subject << failure.causePath << failure.detail
-        << static_cast<qint32>(failure.number) << static_cast<qint32>(failure.systemError);
+        << static_cast<qint32>(failure.number) << static_cast<qint32>(failure.systemError)
+        << failure.pictureSize << failure.pictureFormat;
 }
 
 // A kind or cause beyond the last this side knows is a broken peer, as is a truncated value.
@@ -122,7 +123,7 @@ bool readFailure(QDataStream& in, FailureReason& failure) {
     qint32 number = 0;
     qint32 systemError = 0;
     in >> kind >> cause >> failure.subject >> failure.causePath >> failure.detail >> number >>
-        systemError;
+        systemError >> failure.pictureSize >> failure.pictureFormat;
     if (in.status() != QDataStream::Ok || kind > static_cast<quint8>(lastFailureKind) ||
         cause > static_cast<quint8>(lastFailureCause))
         return false;

@@ -318,6 +318,33 @@ private slots:
                                      << "cannot write /out/a/1.jpg: the picture could not be "
                                         "encoded"
                                      << "无法写入图片 /out/a/1.jpg：图片无法编码";
+        // A picture refused for its size, before it is drawn.
+        const auto tooLarge = [](FailureCause cause, QSize size, const QString& format, int limit) {
+            FailureReason reason =
+                FailureReason::about(FailureKind::CannotWritePicture, "/out/a/1." + format, cause);
+            reason.pictureSize = size;
+            reason.pictureFormat = format;
+            reason.number = limit;
+            return reason;
+        };
+        QTest::newRow("wider than WebP holds")
+            << tooLarge(FailureCause::PictureSideTooLong, QSize(16384, 10), "webp", 16383)
+            << "cannot write /out/a/1.webp: the picture would be 16384 x 10 pixels, over the "
+               "16,383 pixels a side that WEBP allows"
+            << "无法写入图片 /out/a/1.webp：图片太大（16384 × 10 像素）：WEBP "
+               "图片的宽和高不能超过 16,383 像素";
+        QTest::newRow("taller than JPEG holds")
+            << tooLarge(FailureCause::PictureSideTooLong, QSize(100, 65536), "jpg", 65535)
+            << "cannot write /out/a/1.jpg: the picture would be 100 x 65536 pixels, over the "
+               "65,535 pixels a side that JPG allows"
+            << "无法写入图片 /out/a/1.jpg：图片太大（100 × 65536 像素）：JPG "
+               "图片的宽和高不能超过 65,535 像素";
+        QTest::newRow("over the memory bound")
+            << tooLarge(FailureCause::PictureTooManyPixels, QSize(16384, 16385), "png", 268435456)
+            << "cannot write /out/a/1.png: the picture would be 16384 x 16385 pixels, over the "
+               "268,435,456 pixels (1 GiB to draw) that one picture may have"
+            << "无法写入图片 /out/a/1.png：图片太大（16384 × 16385 "
+               "像素）：一张图片最多 268,435,456 像素（绘制需 1 吉字节内存）";
         FailureReason inTheWay =
             FailureReason::because(FailureKind::CannotMakeFolder, FailureCause::FileInTheWay);
         inTheWay.subject = QStringLiteral("/out/a");

@@ -107,8 +107,12 @@ private slots:
         QBuffer file;
         file.open(QIODevice::WriteOnly);
         QVERIFY(!encodeWebp(tall, -1, false, file));
-        QVERIFY(!whyPictureCannotBeMade(QSize(10, 16384), "webp").isEmpty());
-        QVERIFY(whyPictureCannotBeMade(QSize(10, 16383), "webp").isEmpty());
+        const FailureReason refused =
+            whyPictureCannotBeMade(QSize(10, 16384), "webp", "/out/1.webp");
+        QCOMPARE(refused.cause, FailureCause::PictureSideTooLong);
+        QCOMPARE(refused.number, 16383);
+        QCOMPARE(refused.pictureSize, QSize(10, 16384));
+        QVERIFY(!whyPictureCannotBeMade(QSize(10, 16383), "webp", "/out/1.webp").isFailure());
     }
 
     // Black and white keeps the light grey of thin strokes drawn small as ink, and takes light

@@ -70,7 +70,13 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, format);
         QFETCH(bool, refused);
-        QCOMPARE(!whyPictureCannotBeMade(size, format).isEmpty(), refused);
+        const FailureReason why = whyPictureCannotBeMade(size, format, "/out/1." + format);
+        QCOMPARE(why.isFailure(), refused);
+        if (refused) {
+            QCOMPARE(why.kind, FailureKind::CannotWritePicture);
+            QCOMPARE(why.subject, "/out/1." + format);
+            QCOMPARE(why.pictureSize, size);
+        }
     }
 
     // Letter and landscape pages, written through exportPage as a batch writes them: the

@@ -80,6 +80,8 @@ private slots:
         reply.failure.causePath = QStringLiteral("/usr/share/fonts");
         reply.failure.detail = QStringLiteral("LibreOffice's own words");
         reply.failure.number = 42;
+        reply.failure.pictureSize = QSize(16384, 10);
+        reply.failure.pictureFormat = QStringLiteral("webp");
         QByteArray body;
         QVERIFY(wire::encodeReply(reply, body));
         wire::Reply decoded;
@@ -97,6 +99,8 @@ private slots:
         QCOMPARE(decoded.failure.detail, reply.failure.detail);
         QCOMPARE(decoded.failure.number, 42);
         QCOMPARE(decoded.failure.systemError, EPERM);
+        QCOMPARE(decoded.failure.pictureSize, QSize(16384, 10));
+        QCOMPARE(decoded.failure.pictureFormat, QStringLiteral("webp"));
     }
 
     // A kind or cause this side does not know is a broken peer, not a reason to guess at.
