@@ -45,18 +45,16 @@ QString documentNameText(const QString& userPath, int format) {
     }
 }
 
-bool showUserPathInNameFields(const QString& installPath, const QString& copyPath,
-                              const QString& userPath, QString& error) {
+Result<> showUserPathInNameFields(const QString& installPath, const QString& copyPath,
+                                  const QString& userPath) {
     try {
-        const uno::Reference<css::frame::XModel> model =
-            loadedDocumentModel(installPath, copyPath, error);
-        if (!model.is())
-            return false;
-        const uno::Reference<css::text::XTextFieldsSupplier> supplier(model, uno::UNO_QUERY);
-        if (!supplier.is()) {
-            error = QStringLiteral("the loaded document has no fields");
-            return false;
-        }
+        const Result<uno::Reference<css::frame::XModel>> model =
+            loadedDocumentModel(installPath, copyPath);
+        if (!model)
+            return Failed(model.error());
+        const uno::Reference<css::text::XTextFieldsSupplier> supplier(*model, uno::UNO_QUERY);
+        if (!supplier.is())
+            return unoFailure(QStringLiteral("the loaded document has no fields"));
         const uno::Reference<css::container::XEnumeration> fields =
             supplier->getTextFields()->createEnumeration();
         // Read from the document only when it has such a field.
@@ -82,11 +80,10 @@ bool showUserPathInNameFields(const QString& installPath, const QString& copyPat
                 uno::Any(toUno(inLetterCase(text, letterCase.value_or(LetterCase::AsIs)))));
         }
     } catch (const uno::Exception& failure) {
-        error = QStringLiteral("the fields that name the document cannot be set: %1")
-                    .arg(fromUno(failure.Message));
-        return false;
+        return unoFailure(QStringLiteral("the fields that name the document cannot be set: %1")
+                              .arg(fromUno(failure.Message)));
     }
-    return true;
+    return {};
 }
 
 } // namespace office::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 
 // Fields that name the document (Word's FILENAME, with its path or without) take their text from
@@ -13,9 +15,9 @@ namespace office::server {
 QString documentNameText(const QString& userPath, int format);
 
 // Fixes every field that names the document loaded from `copyPath` (headers and footers too) to
-// `userPath`. A document without fields costs one look at its field list. False with `error` set
-// when LibreOffice's objects cannot be reached or refuse the change.
-bool showUserPathInNameFields(const QString& installPath, const QString& copyPath,
-                              const QString& userPath, QString& error);
+// `userPath`. A document without fields costs one look at its field list. Fails (Other, in
+// English in the detail) when LibreOffice's objects cannot be reached or refuse the change.
+Result<> showUserPathInNameFields(const QString& installPath, const QString& copyPath,
+                                  const QString& userPath);
 
 } // namespace office::server

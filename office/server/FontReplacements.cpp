@@ -67,13 +67,12 @@ bool hasFace(const QString& font) {
 
 } // namespace
 
-bool replaceFonts(const QString& installPath, const QStringList& fonts, const QString& face,
-                  QString& error) {
+Result<> replaceFonts(const QString& installPath, const QStringList& fonts, const QString& face) {
     static const TableFunctions functions = tableFunctions(installPath);
-    if (!functions.found()) {
-        error = QStringLiteral("LibreOffice's font replacement table cannot be reached");
-        return false;
-    }
+    if (!functions.found())
+        return Failed(FailureReason::of(
+            FailureKind::Other, {},
+            QStringLiteral("LibreOffice's font replacement table cannot be reached")));
     QStringList replaced;
     for (const QString& font : fonts)
         if (!hasFace(font))
@@ -81,7 +80,7 @@ bool replaceFonts(const QString& installPath, const QStringList& fonts, const QS
     // The table as the last document left it: unchanged, LibreOffice keeps the faces it chose.
     static QStringList current;
     if (replaced == current)
-        return true;
+        return {};
     functions.acquireLock(1);
     functions.begin();
     functions.removeAll();
@@ -90,7 +89,7 @@ bool replaceFonts(const QString& installPath, const QStringList& fonts, const QS
     functions.end();
     functions.releaseLock();
     current = replaced;
-    return true;
+    return {};
 }
 
 } // namespace office::server

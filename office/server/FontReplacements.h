@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +12,8 @@
 namespace office::server {
 
 // Makes LibreOffice draw each of `fonts` for which it has no face in `face`, and every other font
-// as it would without the table. False with `error` set when LibreOffice's functions for it
-// cannot be found.
-bool replaceFonts(const QString& installPath, const QStringList& fonts, const QString& face,
-                  QString& error);
+// as it would without the table. Fails (Other, in English in the detail) when LibreOffice's
+// functions for it cannot be found.
+Result<> replaceFonts(const QString& installPath, const QStringList& fonts, const QString& face);
 
 } // namespace office::server

@@ -72,17 +72,17 @@ processComponentContext(const QString& installPath) {
     return processContext(factoryGetter);
 }
 
-css::uno::Reference<css::frame::XModel>
-loadedDocumentModel(const QString& installPath, const QString& copyPath, QString& error) {
+Result<css::uno::Reference<css::frame::XModel>> loadedDocumentModel(const QString& installPath,
+                                                                    const QString& copyPath) {
     static const FactoryGetter factoryGetter = processServiceFactoryGetter(installPath);
-    if (factoryGetter == nullptr) {
-        error = QStringLiteral("LibreOffice's objects cannot be reached in this process");
-        return {};
-    }
+    if (factoryGetter == nullptr)
+        return unoFailure(
+            QStringLiteral("LibreOffice's objects cannot be reached in this process"));
     uno::Reference<css::frame::XModel> model =
         loadedDocument(processContext(factoryGetter), copyPath);
     if (!model.is())
-        error = QStringLiteral("the loaded document cannot be found among LibreOffice's");
+        return unoFailure(
+            QStringLiteral("the loaded document cannot be found among LibreOffice's"));
     return model;
 }
 

@@ -10,14 +10,14 @@
 
 namespace office::server {
 
-bool showTrackedChanges(const QString& installPath, const QString& copyPath, bool shown,
-                        QString& error) {
+Result<> showTrackedChanges(const QString& installPath, const QString& copyPath, bool shown) {
     namespace uno = css::uno;
     try {
-        const uno::Reference<css::frame::XModel> model =
-            loadedDocumentModel(installPath, copyPath, error);
-        if (!model.is())
-            return false;
+        const Result<uno::Reference<css::frame::XModel>> found =
+            loadedDocumentModel(installPath, copyPath);
+        if (!found)
+            return Failed(found.error());
+        const uno::Reference<css::frame::XModel>& model = *found;
         // The command a user gives in the Edit menu: it sets the document's flags and the view's
         // alike, which the kit's view draws by. Dispatched here, it is done when it returns.
         const uno::Reference<css::frame::XDispatchProvider> frame(
@@ -29,11 +29,10 @@ bool showTrackedChanges(const QString& installPath, const QString& copyPath, boo
             ->executeDispatch(frame, rtl::OUString(".uno:ShowTrackedChanges"), rtl::OUString(), 0,
                               uno::Sequence<css::beans::PropertyValue>(&show, 1));
     } catch (const uno::Exception& failure) {
-        error =
-            QStringLiteral("the tracked changes cannot be shown: %1").arg(fromUno(failure.Message));
-        return false;
+        return unoFailure(QStringLiteral("the tracked changes cannot be shown: %1")
+                              .arg(fromUno(failure.Message)));
     }
-    return true;
+    return {};
 }
 
 } // namespace office::server

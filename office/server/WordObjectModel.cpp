@@ -318,11 +318,10 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     if (copy) {
         // A monospace font the machine lacks keeps its widths, in Liberation Mono, when the
         // document says it is one.
-        QString fontsError;
-        if (!replaceFonts(m_kit.installPath(), fixedPitchFonts(copyPath),
-                          QStringLiteral("Liberation Mono"), fontsError) &&
-            qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
-            std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fontsError));
+        if (const Result<> replaced = replaceFonts(m_kit.installPath(), fixedPitchFonts(copyPath),
+                                                   QStringLiteral("Liberation Mono"));
+            !replaced && qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
+            std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(replaced.error().detail));
         Result<std::unique_ptr<lok::Document>> loaded = m_kit.load(copyPath, password);
         if (loaded)
             document->document = std::move(*loaded);
@@ -336,10 +335,10 @@ wire::Reply WordObjectModel::open(std::int32_t applicationId, Application& appli
     // A LibreOffice whose objects cannot be reached still draws the document: only a field
     // that names it would show the private copy's name, which is no reason to lose its pages.
     if (document->document) {
-        QString fieldsError;
-        if (!showUserPathInNameFields(m_kit.installPath(), copyPath, userPath, fieldsError) &&
-            qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
-            std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fieldsError));
+        if (const Result<> fixed =
+                showUserPathInNameFields(m_kit.installPath(), copyPath, userPath);
+            !fixed && qEnvironmentVariableIsSet("TESSALY_OFFICE_DEBUG"))
+            std::fprintf(stderr, "tessaly-office: %s\n", qPrintable(fixed.error().detail));
     }
     if (!document->document) {
         QDir(document->folder).removeRecursively();
@@ -374,9 +373,10 @@ wire::Reply WordObjectModel::showChanges(OpenDocument& document, const wire::Req
     const Variant& shown = argument(request, 0);
     if (shown.vt() != VT_BOOL)
         return failure(DISP_E_TYPEMISMATCH);
-    QString error;
-    if (!showTrackedChanges(m_kit.installPath(), document.copyPath, shown.boolValue(), error))
-        return exception(error);
+    if (const Result<> changed =
+            showTrackedChanges(m_kit.installPath(), document.copyPath, shown.boolValue());
+        !changed)
+        return exception(changed.error().detail);
     // Pages exported before the view changed show what it showed then: they are made again.
     document.pages.reset();
     return value({});
