@@ -20,15 +20,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 rounds=${2:-3}
 shift 2 || shift $#
-if [ "${1:-}" = --list ]; then
-    [ -r "${2:-}" ] || { echo "no readable list file: ${2:-}"; exit 2; }
-    mapfile -t documents < <(grep -v -e '^[[:space:]]*$' -e '^#' "$2")
-elif (($#)); then
-    documents=("$@")
-else
-    documents=("$here"/../../../shared/samples/*.doc*)
-fi
-((${#documents[@]})) || { echo "no documents"; exit 2; }
+# shellcheck source=bench/cli/documents-to-measure.sh
+source "$here/documents-to-measure.sh"
+read_documents_to_measure "$here" "$@"
 serial=${SERIAL:-1}
 convert="$build/bin/tessaly-convert"
 read -r -a cases <<<"${CASES:-jpg:medium png:medium bmp:medium jpg:large}"

@@ -13,15 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 runs=${2:-3}
 shift 2 || shift $#
-if [ "${1:-}" = --list ]; then
-    [ -r "${2:-}" ] || { echo "no readable list file: ${2:-}"; exit 2; }
-    mapfile -t documents < <(grep -v -e '^[[:space:]]*$' -e '^#' "$2")
-elif (($#)); then
-    documents=("$@")
-else
-    documents=("$here"/../../../shared/samples/*.doc*)
-fi
-((${#documents[@]})) || { echo "no documents"; exit 2; }
+# shellcheck source=bench/cli/documents-to-measure.sh
+source "$here/documents-to-measure.sh"
+read_documents_to_measure "$here" "$@"
 read -r -a cases <<<"${CASES:-jpg:medium png:medium bmp:medium jpg:large}"
 read -r -a more <<<"${ARGS:-}"
 work=$(mktemp -d)
