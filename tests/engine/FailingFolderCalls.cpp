@@ -1,26 +1,10 @@
 #include "tests/engine/FailingFolderCalls.h"
 
-#include <QDir>
+#include "tests/engine/DescriptorPath.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
-#include <fcntl.h>
-
-namespace {
-
-// What `name` below the descriptor `at` names (AT_FDCWD: `name` as given), relative to `root`.
-QString pathOf(int at, const char* name, const QString& root) {
-    const QString folder =
-        at == AT_FDCWD ? QString()
-                       : QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(at)).symLinkTarget();
-    const QString below = name == nullptr ? QString() : QFile::decodeName(name);
-    const QString path = folder.isEmpty()  ? below
-                         : below.isEmpty() ? folder
-                                           : folder + QLatin1Char('/') + below;
-    return QDir(root).relativeFilePath(QDir::cleanPath(path));
-}
-
-} // namespace
 
 FailingFolderCalls::FailingFolderCalls(QString root, Call call, QString path, int error)
     : m_root(QFileInfo(root).canonicalFilePath()), m_call(call), m_path(std::move(path)),
@@ -52,7 +36,7 @@ FailingFolderCalls::~FailingFolderCalls() {
 }
 
 bool FailingFolderCalls::fails(Call call, int at, const char* name) {
-    if (call != m_call || pathOf(at, name, m_root) != m_path)
+    if (call != m_call || pathBelowDescriptor(at, name, m_root) != m_path)
         return false;
     ++m_failures;
     errno = m_error;

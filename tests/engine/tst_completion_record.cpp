@@ -4,6 +4,7 @@
 #include "engine/batch/BatchRunner.h"
 #include "engine/output/CompletionRecord.h"
 #include "engine/output/StableStorage.h"
+#include "tests/engine/DescriptorPath.h"
 #include "tests/engine/FailingFolderCalls.h"
 #include "tests/engine/FakeWord.h"
 #include "tests/engine/TestFiles.h"
@@ -31,12 +32,6 @@ public:
     void pageWritten(int, std::int32_t, std::int32_t) override {}
 };
 
-// What the descriptor `fd` names, relative to `root`.
-QString pathOf(int fd, const QString& root) {
-    const QString target = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
-    return QDir(root).relativeFilePath(target);
-}
-
 // Records every sync and rename, in order, as "sync PATH" and "rename FROM TO", and lets them
 // happen, or fails the syncs of one file with `failingErrno`.
 class StorageLog {
@@ -44,7 +39,7 @@ public:
     explicit StorageLog(QString root) : m_root(std::move(root)) {
         m_saved = stableStorageCalls();
         stableStorageCalls().sync = [this](int fd) {
-            const QString path = pathOf(fd, m_root);
+            const QString path = pathBelowDescriptor(fd, nullptr, m_root);
             std::lock_guard lock(m_mutex);
             m_calls << QStringLiteral("sync ") + path;
             if (!failingPath.isEmpty() && path == failingPath) {
@@ -56,7 +51,7 @@ public:
             return ::fsync(fd);
         };
         stableStorageCalls().rename = [this](int folder, const char* from, const char* to) {
-            const QString in = pathOf(folder, m_root);
+            const QString in = pathBelowDescriptor(folder, nullptr, m_root);
             {
                 std::lock_guard lock(m_mutex);
                 m_calls << QStringLiteral("rename %1/%2 %1/%3")
