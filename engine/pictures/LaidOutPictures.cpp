@@ -36,11 +36,15 @@ void copyInto(QImage& band, const PlacedPage& page, QPoint at) {
 // the page itself is drawn, with where it goes on that picture, so that its margins are added
 // where the picture is put together and the picture is never made beside the page; a page that
 // was not drawn leaves no page, its picture is white. At another scale the page fills its
-// picture; a null page there means that it could not be made.
-PlacedPage drawPlacedPage(const PageJob& job, QSize size, bool* drawn) {
-    if (job.scale.isFixedCanvas())
-        return placePageInItsShape(job.pdfBytes, size, drawn);
-    return {drawPagePicture(job.pdfBytes, size, job.scale, drawn), size, QRect(QPoint(), size)};
+// picture. None when the picture could not be made.
+std::optional<PlacedPage> drawPlacedPage(const PageJob& job, QSize size, bool* drawn) {
+    PlacedPage page = job.scale.isFixedCanvas()
+                          ? placePageInItsShape(job.pdfBytes, size, drawn)
+                          : PlacedPage{drawPagePicture(job.pdfBytes, size, job.scale, drawn), size,
+                                       QRect(QPoint(), size)};
+    if (page.pictureSize != size || (!job.scale.isFixedCanvas() && page.page.isNull()))
+        return std::nullopt;
+    return page;
 }
 
 // The rows of one page of a multi-page TIFF, band by band.
@@ -113,9 +117,8 @@ private:
     std::optional<PlacedPage> drawPage(const LaidOutPage& laid) {
         const PageJob& job = m_pages[laid.page];
         bool drawn = false;
-        PlacedPage page = drawPlacedPage(job, laid.area.size(), &drawn);
-        if (page.pictureSize != laid.area.size() ||
-            (!job.scale.isFixedCanvas() && page.page.isNull()))
+        std::optional<PlacedPage> page = drawPlacedPage(job, laid.area.size(), &drawn);
+        if (!page)
             return std::nullopt;
         if (!drawn && !m_notDrawn.isFailure())
             m_notDrawn =
@@ -190,16 +193,16 @@ LaidOutPictures writeMultiPageTiff(const QList<PageJob>& pages, const QString& f
         for (qsizetype i = 0; i < pages.size(); ++i) {
             const PageJob& job = pages[i];
             bool drawn = false;
-            const PlacedPage page = drawPlacedPage(job, sizes[i], &drawn);
-            if (page.pictureSize != sizes[i] || (!job.scale.isFixedCanvas() && page.page.isNull()))
+            const std::optional<PlacedPage> page = drawPlacedPage(job, sizes[i], &drawn);
+            if (!page)
                 return failed(FailureCause::PictureOutOfMemory);
             if (!drawn && !notDrawn.isFailure())
                 notDrawn =
                     FailureReason::of(FailureKind::PageNotDrawn, job.fileName, {}, job.pageNumber);
             TiffPageRows rows(tiff);
-            if (!tiff.beginPage(page.pictureSize, scaledDotsPerMeter(job.scale),
+            if (!tiff.beginPage(page->pictureSize, scaledDotsPerMeter(job.scale),
                                 job.encoding.colour, job.pageNumber, job.pageCount) ||
-                !addPictureRows(page, rows) || !tiff.endPage())
+                !addPictureRows(*page, rows) || !tiff.endPage())
                 return failed(FailureCause::PictureNotEncoded);
             if (pageDrawn)
                 pageDrawn(job);
