@@ -15,6 +15,39 @@ void whiten(QRgb* pixels, int count) {
         std::memset(pixels, 0xff, static_cast<std::size_t>(count) * sizeof(QRgb));
 }
 
+// Each band in `colour`, as toColour makes it, copied into its place in one picture.
+class PictureInColour : public PictureStream {
+public:
+    PictureInColour(QSize size, PictureColour colour) : m_size(size), m_colour(colour) {}
+
+    bool addRows(const QImage& band) override {
+        const QImage converted = toColour(band, m_colour);
+        if (converted.isNull())
+            return false;
+        if (m_picture.isNull()) {
+            m_picture = QImage(m_size, converted.format());
+            if (m_picture.isNull())
+                return false;
+            m_picture.setColorTable(converted.colorTable());
+        }
+        const auto rowBytes =
+            static_cast<std::size_t>(std::min(converted.bytesPerLine(), m_picture.bytesPerLine()));
+        for (int y = 0; y < converted.height(); ++y)
+            std::memcpy(m_picture.scanLine(m_next + y), converted.constScanLine(y), rowBytes);
+        m_next += converted.height();
+        return true;
+    }
+    bool finish() override { return true; }
+
+    QImage picture() && { return std::move(m_picture); }
+
+private:
+    QSize m_size;
+    PictureColour m_colour;
+    QImage m_picture;
+    int m_next = 0;
+};
+
 } // namespace
 
 void fillPictureRow(const PlacedPage& placed, int y, QRgb* row) {
@@ -49,31 +82,10 @@ QImage pictureOf(PlacedPage placed) {
 QImage pictureOf(const PlacedPage& placed, PictureColour colour) {
     if (colour == PictureColour::Full)
         return pictureOf(placed);
-    const QSize size = placed.pictureSize;
-    QImage band = pictureBand(size);
-    if (band.isNull())
+    PictureInColour picture(placed.pictureSize, colour);
+    if (!addPictureRows(placed, picture))
         return {};
-    QImage picture;
-    for (int top = 0; top < size.height(); top += band.height()) {
-        const int rows = std::min(band.height(), size.height() - top);
-        for (int y = 0; y < rows; ++y)
-            fillPictureRow(placed, top + y, reinterpret_cast<QRgb*>(band.scanLine(y)));
-        const QImage converted =
-            toColour(rows == band.height() ? band : band.copy(0, 0, size.width(), rows), colour);
-        if (converted.isNull())
-            return {};
-        if (picture.isNull()) {
-            picture = QImage(size, converted.format());
-            if (picture.isNull())
-                return {};
-            picture.setColorTable(converted.colorTable());
-        }
-        const auto rowBytes =
-            static_cast<std::size_t>(std::min(converted.bytesPerLine(), picture.bytesPerLine()));
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(picture.scanLine(top + y), converted.constScanLine(y), rowBytes);
-    }
-    return picture;
+    return std::move(picture).picture();
 }
 
 bool addPictureRows(const PlacedPage& placed, PictureStream& stream) {
