@@ -85,11 +85,18 @@ public:
                 const std::optional<PlacedPage> page = drawPage(laid);
                 if (!page)
                     return outOfMemory();
+                const int left = laid.area.x();
+                const int right = left + laid.area.width();
+                // Only the grey beside the page is filled: the page's part is written once.
                 const auto fill = [&](int y, QRgb* row) {
-                    std::fill(row, row + width, QRgb{kGapColour});
                     const int pageRow = y - laid.area.y();
-                    if (pageRow >= 0 && pageRow < laid.area.height())
-                        fillPictureRow(*page, pageRow, row + laid.area.x());
+                    if (pageRow < 0 || pageRow >= laid.area.height()) {
+                        std::fill(row, row + width, QRgb{kGapColour});
+                        return;
+                    }
+                    std::fill(row, row + left, QRgb{kGapColour});
+                    fillPictureRow(*page, pageRow, row + left);
+                    std::fill(row + right, row + width, QRgb{kGapColour});
                 };
                 if (!addRowsInBands(QSize(width, band.height), fill, stream))
                     return notEncoded();
