@@ -20,14 +20,18 @@ namespace uno = css::uno;
 
 using FactoryGetter = uno::Reference<css::lang::XMultiServiceFactory> (*)();
 
-// LibreOffice's service manager is found through LibreOffice's own helper. The helper for the
-// component context is not taken: LibreOffice 25.2 returns that one by reference, older ones by
-// value, and a caller cannot tell which from its name.
+// LibreOffice's service manager is found through LibreOffice's own helper, looked up once: the
+// process runs one LibreOffice. The helper for the component context is not taken: LibreOffice
+// 25.2 returns that one by reference, older ones by value, and a caller cannot tell which from
+// its name.
 FactoryGetter processServiceFactoryGetter(const QString& installPath) {
-    return reinterpret_cast<FactoryGetter>(
+    static const FactoryGetter getter = reinterpret_cast<FactoryGetter>(
         officeSymbol(installPath, {"libmergedlo.so", "libcomphelper.so"},
                      "_ZN10comphelper24getProcessServiceFactoryEv"));
+    return getter;
 }
+
+constexpr char unreachable[] = "LibreOffice's objects cannot be reached in this process";
 
 uno::Reference<uno::XComponentContext> processContext(FactoryGetter factoryGetter) {
     const uno::Reference<css::beans::XPropertySet> factory(factoryGetter(), uno::UNO_QUERY_THROW);
@@ -65,19 +69,17 @@ rtl::OUString toUno(const QString& text) {
 
 css::uno::Reference<css::uno::XComponentContext>
 processComponentContext(const QString& installPath) {
-    static const FactoryGetter factoryGetter = processServiceFactoryGetter(installPath);
+    const FactoryGetter factoryGetter = processServiceFactoryGetter(installPath);
     if (factoryGetter == nullptr)
-        throw uno::RuntimeException(
-            rtl::OUString("LibreOffice's objects cannot be reached in this process"));
+        throw uno::RuntimeException(rtl::OUString(unreachable));
     return processContext(factoryGetter);
 }
 
 Result<css::uno::Reference<css::frame::XModel>> loadedDocumentModel(const QString& installPath,
                                                                     const QString& copyPath) {
-    static const FactoryGetter factoryGetter = processServiceFactoryGetter(installPath);
+    const FactoryGetter factoryGetter = processServiceFactoryGetter(installPath);
     if (factoryGetter == nullptr)
-        return unoFailure(
-            QStringLiteral("LibreOffice's objects cannot be reached in this process"));
+        return unoFailure(QString::fromLatin1(unreachable));
     uno::Reference<css::frame::XModel> model =
         loadedDocument(processContext(factoryGetter), copyPath);
     if (!model.is())
