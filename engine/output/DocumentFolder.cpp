@@ -96,6 +96,12 @@ Result<> lockFolder(int folder, const QString& path, const std::function<bool()>
     }
 }
 
+// Whether a folder's opening (O_DIRECTORY, no link followed) failed with `error` because no
+// folder is there: nothing, or a file or a link in its place.
+bool noFolderThere(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
 // The first of the existing copies NAME, "NAME (2)", … whose owner is `wanted`, opened; its
 // number goes to `found`. Null when none is, before the first copy that is no folder (missing, a
 // file or a link in its place). Fails when a copy cannot be opened or its owner cannot be told.
@@ -109,7 +115,7 @@ Result<std::shared_ptr<OpenFolder>> firstCopyOwnedAs(int at, const QString& pare
             at, encodeLocalPath(copyName(name, copy)).constData(), O_RDONLY | O_DIRECTORY));
         if (!candidate->descriptor.isOpen()) {
             const int error = errno;
-            if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+            if (noFolderThere(error))
                 return nullptr;
             return Failed(FailureReason::ofSystemError(FailureKind::CannotMakeFolder,
                                                        candidate->path, error));
@@ -271,8 +277,7 @@ findDocumentFolder(const QString& outputDir, const QString& subfolder, const QSt
                                               O_RDONLY | O_DIRECTORY));
         if (!parent.isOpen()) {
             const int error = errno;
-            // Nothing there, or a file or a link in the way: no folder of the document's.
-            if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+            if (noFolderThere(error))
                 return nullptr;
             return Failed(
                 FailureReason::ofSystemError(FailureKind::CannotReadFolder, parentPath, error));
