@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int kMostJobs = 16;
-constexpr int kLeastServerMemory = 256;
-constexpr int kMostServerMemory = 65536;
 constexpr int kLongestTimeout = 24 * 60 * 60;
 constexpr int kFewestDotsPerInch = 10;
 constexpr int kMostDotsPerInch = 2400;
@@ -150,8 +148,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
                        "(%3: the most one server took, with its private folder, on 540 real "
                        "documents, and a fifth more). Drawing the pictures takes up to about "
                        "1 GiB more for the whole program.")
-            .arg(kLeastServerMemory)
-            .arg(kMostServerMemory)
+            .arg(kLeastServerMemoryMiB)
+            .arg(kMostServerMemoryMiB)
             .arg(kServerReservationBytes >> 20),
         "MIB");
     const QCommandLineOption recursive(
@@ -356,11 +354,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments, const QString& 
     if (parser.isSet(serverMemory)) {
         bool isNumber = false;
         const int mebibytes = parser.value(serverMemory).toInt(&isNumber);
-        if (!isNumber || mebibytes < kLeastServerMemory || mebibytes > kMostServerMemory)
+        if (!isNumber || mebibytes < kLeastServerMemoryMiB || mebibytes > kMostServerMemoryMiB)
             return usageError(QStringLiteral("--server-memory takes a whole number of MiB from %1 "
                                              "to %2, not '%3'.")
-                                  .arg(kLeastServerMemory)
-                                  .arg(kMostServerMemory)
+                                  .arg(kLeastServerMemoryMiB)
+                                  .arg(kMostServerMemoryMiB)
                                   .arg(printablePath(parser.value(serverMemory))));
         options.serverMemoryBytes = static_cast<std::uint64_t>(mebibytes) << 20;
     }

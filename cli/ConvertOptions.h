@@ -16,6 +16,10 @@
 #include <functional>
 #include <optional>
 
+// The bounds of --server-memory, in MiB; tessaly-serve's option takes the same.
+inline constexpr int kLeastServerMemoryMiB = 256;
+inline constexpr int kMostServerMemoryMiB = 65536;
+
 // How much the console is told: -q only what went wrong, -v also every page.
 enum class Verbosity { Quiet, Normal, Verbose };
 

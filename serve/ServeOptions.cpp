@@ -1,5 +1,6 @@
 #include "serve/ServeOptions.h"
 
+#include "cli/ConvertOptions.h"
 #include "common/LocalPath.h"
 #include "office/client/ProgramVersions.h"
 
@@ -59,8 +60,10 @@ ParsedServeCommandLine parseServeCommandLine(const QStringList& arguments) {
                                        "FILE");
     const QCommandLineOption serverMemory(
         "server-memory",
-        "The memory the default --jobs plans with for each office server, in MiB, 256 to "
-        "65536 (as tessaly-convert's).",
+        QStringLiteral("The memory the default --jobs plans with for each office server, in MiB, "
+                       "%1 to %2 (as tessaly-convert's).")
+            .arg(kLeastServerMemoryMiB)
+            .arg(kMostServerMemoryMiB),
         "MIB");
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version("version", "Show the versions of Tessaly and LibreOffice.");
@@ -114,10 +117,13 @@ ParsedServeCommandLine parseServeCommandLine(const QStringList& arguments) {
             QStringLiteral("--timeout takes a whole number of seconds from 1 to 86400."));
     options.timeoutSeconds = *seconds;
     if (parser.isSet(serverMemory)) {
-        const std::optional<int> value = wholeNumber(parser.value(serverMemory), 256, 65536);
+        const std::optional<int> value =
+            wholeNumber(parser.value(serverMemory), kLeastServerMemoryMiB, kMostServerMemoryMiB);
         if (!value)
-            return usageError(
-                QStringLiteral("--server-memory takes a whole number of MiB from 256 to 65536."));
+            return usageError(QStringLiteral("--server-memory takes a whole number of MiB from %1 "
+                                             "to %2.")
+                                  .arg(kLeastServerMemoryMiB)
+                                  .arg(kMostServerMemoryMiB));
         options.serverMemoryBytes = static_cast<std::uint64_t>(*value) << 20;
     }
     if (parser.isSet(tokenFile)) {

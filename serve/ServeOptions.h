@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/batch/MachineCapacity.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,8 +16,9 @@ struct ServeOptions {
     int queue = -1; // uploads that may wait; -1: twice the jobs
     qint64 maxUploadBytes = qint64{64} << 20; // a bigger request gets 413
     int timeoutSeconds = 120;                 // per document
-    std::uint64_t serverMemoryBytes = 0;      // what --jobs plans with per server; 0: the default
     std::optional<QByteArray> token;          // from --token-file: POST /convert needs it
+    // What --jobs plans with for each office server (--server-memory).
+    std::uint64_t serverMemoryBytes = kServerReservationBytes;
 };
 
 struct ParsedServeCommandLine {

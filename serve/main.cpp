@@ -48,11 +48,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ContainerLimits machine = readContainerLimits();
-    const std::uint64_t reservation =
-        options.serverMemoryBytes > 0 ? options.serverMemoryBytes : kServerReservationBytes;
-    const int jobs =
-        std::min(options.jobs > 0 ? options.jobs : defaultJobs(machine, reservation).count,
-                 serversMemoryAllows(machine, reservation).count);
+    const int jobs = std::min(
+        options.jobs > 0 ? options.jobs : defaultJobs(machine, options.serverMemoryBytes).count,
+        serversMemoryAllows(machine, options.serverMemoryBytes).count);
     const int queue = options.queue >= 0 ? options.queue : 2 * jobs;
 
     office::OfficeServerOptions serverOptions;
