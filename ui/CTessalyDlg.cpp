@@ -449,11 +449,8 @@ std::unique_ptr<QMenu> CTessalyDlg::listMenu(int row) {
 WindowChoices CTessalyDlg::choices() const {
     WindowChoices chosen;
     chosen.outputFolder = outputFolder();
-    chosen.imageFormat = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
-    const auto checked = [this](int id) {
-        return static_cast<QRadioButton*>(control(id))->isChecked();
-    };
-    chosen.imageSize = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
+    chosen.imageFormat = imageFormat();
+    chosen.imageSize = imageSize();
     chosen.addFolder = m_addFolder;
     return chosen;
 }
@@ -673,15 +670,22 @@ QString CTessalyDlg::outputFolder() const {
     return static_cast<QLineEdit*>(control(IDC_OUTPUT_DIR))->text();
 }
 
-void CTessalyDlg::startBatch(const QList<int>& rows) {
-    // What would fail every page (no folder, no writing, a full disk) is said once, here,
-    // instead of once a page.
+QString CTessalyDlg::imageFormat() const {
+    return static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
+}
+
+// 1 large, 2 medium, 3 small, as the size buttons are checked.
+std::int32_t CTessalyDlg::imageSize() const {
     const auto checked = [this](int id) {
         return static_cast<QRadioButton*>(control(id))->isChecked();
     };
-    const std::int32_t size = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
-    const QString format = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
-    const QString problem = outputFolderProblem(outputFolder(), format, size);
+    return checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
+}
+
+void CTessalyDlg::startBatch(const QList<int>& rows) {
+    // What would fail every page (no folder, no writing, a full disk) is said once, here,
+    // instead of once a page.
+    const QString problem = outputFolderProblem(outputFolder(), imageFormat(), imageSize());
     if (!problem.isEmpty()) {
         m_prompter.information(this, problem + QStringLiteral("\n转换未开始。"));
         return;
@@ -724,14 +728,11 @@ void CTessalyDlg::fillConversionRequest(const QList<int>& rows) {
         const QTableWidgetItem* item = m_fileList.item(row, 0);
         g_jobFiles.append(item ? item->text() : QString());
     }
-    const auto checked = [this](int id) {
-        return static_cast<QRadioButton*>(control(id))->isChecked();
-    };
-    g_imageSize = checked(IDC_SIZE_LARGE) ? 1 : checked(IDC_SIZE_MEDIUM) ? 2 : 3;
+    g_imageSize = imageSize();
     g_longPicture = static_cast<QCheckBox*>(control(IDC_LONG_PICTURE))->isChecked();
     g_markup = static_cast<QCheckBox*>(control(IDC_SHOW_CHANGES))->isChecked() ? Markup::Changes
                                                                                : Markup::None;
-    g_imageFormat = static_cast<QComboBox*>(control(IDC_IMAGE_FORMAT))->currentText();
+    g_imageFormat = imageFormat();
     g_outputDir = outputFolder();
 }
 

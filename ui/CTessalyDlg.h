@@ -114,6 +114,8 @@ private:
     void openFolder(const QString& folder);
     void openFolderOfRow(int row);
     QString outputFolder() const;
+    QString imageFormat() const;
+    std::int32_t imageSize() const;
     void startWorker();
     void endOfficeWork();
     const QPixmap& skinForCurrentSize();
